@@ -1,0 +1,34 @@
+#include "platform/engine/MainThreadQueue.h"
+
+#include "platform/engine/Log.h"
+
+namespace engine {
+
+MainThreadQueue::MainThreadQueue() : mainThread(std::this_thread::get_id()) {}
+
+void MainThreadQueue::Post(Job job)
+{
+    const std::lock_guard lock(mutex);
+    jobs.push_back(std::move(job));
+}
+
+std::size_t MainThreadQueue::Drain()
+{
+    std::vector<Job> batch;
+    {
+        const std::lock_guard lock(mutex);
+        batch.swap(jobs);
+    }
+    for (auto& job : batch) {
+        RunGuarded("main-thread job", job);
+    }
+    return batch.size();
+}
+
+std::size_t MainThreadQueue::Pending() const
+{
+    const std::lock_guard lock(mutex);
+    return jobs.size();
+}
+
+}  // namespace engine

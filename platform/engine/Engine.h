@@ -54,6 +54,9 @@ struct EngineOptions {
     int maxPhysicsStepsPerFrame = 8;
     // The longest frame delta game time takes in one frame.
     double maxDeltaTime = 1.0 / 3.0;
+    // How the real loop waits for its next frame; null means a real sleep.
+    // Tests pass one that advances their simulated clock instead.
+    std::function<void(double seconds)> sleep;
 };
 
 class Engine {
@@ -71,6 +74,7 @@ public:
     void Step();
     // Runs frames at the target frame rate until keepRunning says no, a quit is
     // requested, or maxFrames frames ran (0: no limit). Returns the frames run.
+    // While the app is paused only the input systems run.
     std::uint64_t Run(const std::function<bool()>& keepRunning, std::uint64_t maxFrames = 0);
 
     // The app goes to the background (no frames run, real time goes on) or
@@ -132,6 +136,7 @@ private:
     void RunPhysics();
 
     std::shared_ptr<Clock> clock;
+    std::function<void(double)> sleep;
     std::filesystem::path dataFolder;
     FrameTime time;
     int callbackDepth = 0;

@@ -12,8 +12,10 @@
 #include <typeinfo>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/CrashReporter.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PlayerPreferences.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SystemClock.h"
 
@@ -51,6 +53,7 @@ Engine::Engine(EngineOptions options)
     , physicsStep(options.physicsStep)
     , maxPhysicsSteps(options.maxPhysicsStepsPerFrame)
     , routines(time, callbackDepth)
+    , random(options.randomSeed.value_or(Random::SystemSeed()))
     , scenes(*this)
 {
     assert(current == nullptr && "only one engine runs at a time");
@@ -64,7 +67,26 @@ Engine::~Engine()
     quitting = true;
     scenes.UnloadAll();
     routines.StopAll();
+    if (preferences && preferences->HasUnsavedChanges()) {
+        preferences->Save();
+    }
     current = nullptr;
+}
+
+PlayerPreferences& Engine::GetPreferences()
+{
+    if (!preferences) {
+        preferences = std::make_unique<PlayerPreferences>(dataFolder / PlayerPreferences::FILE_NAME);
+    }
+    return *preferences;
+}
+
+CrashReporter& Engine::GetCrashReporter()
+{
+    if (!crashReporter) {
+        crashReporter = std::make_unique<CrashReporter>(dataFolder / CrashReporter::FILE_NAME);
+    }
+    return *crashReporter;
 }
 
 Engine& Engine::Instance()
@@ -147,6 +169,9 @@ void Engine::SetAppPaused(bool paused)
         if (component != nullptr && component->enabledNow) {
             Call(*component, "OnAppPause", [&] { component->OnAppPause(paused); });
         }
+    }
+    if (paused && preferences && preferences->HasUnsavedChanges()) {
+        preferences->Save();
     }
     if (!InCallback()) {
         FlushDestroys();

@@ -29,6 +29,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
 #include "platform/engine/RoutineScheduler.h"
@@ -37,6 +38,8 @@
 namespace engine {
 
 class Component;
+class CrashReporter;
+class PlayerPreferences;
 class SceneObject;
 
 struct EngineOptions {
@@ -71,7 +74,8 @@ public:
     std::uint64_t Run(const std::function<bool()>& keepRunning, std::uint64_t maxFrames = 0);
 
     // The app goes to the background (no frames run, real time goes on) or
-    // comes back; every enabled component hears OnAppPause.
+    // comes back; every enabled component hears OnAppPause. Unsaved
+    // preferences are saved on the way out, as a phone may end a paused app.
     void SetAppPaused(bool paused);
     bool IsAppPaused() const { return appPaused; }
 
@@ -88,6 +92,10 @@ public:
     MainThreadQueue& GetMainQueue() { return mainQueue; }
     FrameSystems& GetSystems() { return systems; }
     const std::filesystem::path& DataFolder() const { return dataFolder; }
+    // Made on first use, in the data folder.
+    PlayerPreferences& GetPreferences();
+    CrashReporter& GetCrashReporter();
+    Random& GetRandom() { return random; }
 
     // Whether an engine callback is running or a frame is in progress; object
     // destruction and scene loads asked for now wait for the end of the frame.
@@ -145,6 +153,9 @@ private:
     bool componentsDirty = false;
     std::vector<Handle<SceneObject>> pendingObjectDestroys;
     std::vector<Handle<Component>> pendingComponentDestroys;
+    Random random;
+    std::unique_ptr<PlayerPreferences> preferences;
+    std::unique_ptr<CrashReporter> crashReporter;
     SceneLoader scenes;
 };
 

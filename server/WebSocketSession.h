@@ -1,0 +1,61 @@
+// One client's WebSocket: reads JSON messages one at a time (size-capped),
+// signs the connection in with an "auth" message, hands the rest to the
+// service's handler and writes replies and events in order. Idle connections
+// are pinged and closed when silent.
+#pragma once
+
+#include <atomic>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "server/ClosableSession.h"
+#include "server/ServerContext.h"
+#include "server/WebSocketService.h"
+
+namespace server {
+
+class WebSocketSession : public ClosableSession,
+                         public MessageSink,
+                         public std::enable_shared_from_this<WebSocketSession> {
+public:
+    WebSocketSession(boost::beast::tcp_stream&& stream, const ServerContext& context);
+    ~WebSocketSession() override;
+
+    void Run(boost::beast::http::request<boost::beast::http::string_body> request);
+
+    void Send(std::string text, Kind kind) override;
+    void Close() override;
+
+private:
+    void Read();
+    void OnRead(boost::beast::error_code error, std::size_t bytes);
+    void HandleText(const std::string& text);
+    void Authenticate(const nlohmann::json& message);
+    void SendError(const nlohmann::json& id, const char* kind, int code, const std::string& message,
+        Kind sendKind = Kind::Event);
+    void Write();
+    void OnWrite(boost::beast::error_code error);
+    void Shutdown();
+
+    boost::beast::websocket::stream<boost::beast::tcp_stream> socket;
+    boost::beast::flat_buffer buffer;
+    const ServerContext& context;
+    std::uint64_t registryId = 0;
+    std::string uid;
+    std::unique_ptr<ConnectionHandler> handler;
+    std::atomic<std::size_t> pendingRequests{ 0 };
+
+    std::mutex queueMutex;
+    std::deque<std::string> queue;
+    std::size_t queuedBytes = 0;
+    bool writing = false;
+    bool closed = false;
+};
+
+} // namespace server

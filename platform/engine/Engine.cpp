@@ -14,6 +14,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/CrashReporter.h"
 #include "platform/engine/DataFolder.h"
+#include "platform/engine/DepthScope.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPreferences.h"
 #include "platform/engine/SceneObject.h"
@@ -33,21 +34,6 @@ void RealSleep(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
-
-class DepthScope {
-public:
-    explicit DepthScope(int& depth)
-        : depth(depth)
-    {
-        ++depth;
-    }
-    ~DepthScope() { --depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    int& depth;
-};
 
 } // namespace
 
@@ -271,34 +257,29 @@ void Engine::RunPhysics()
     }
 }
 
-void Engine::RequestDestroy(SceneObject& object)
+template <class T> void Engine::RequestDestroyOf(T& target, std::vector<Handle<T>>& pending)
 {
-    if (object.destroying || object.destroyRequested) {
+    if (target.destroying || target.destroyRequested) {
         return;
     }
-    object.destroyRequested = true;
+    target.destroyRequested = true;
     if (InCallback()) {
-        pendingObjectDestroys.emplace_back(&object);
+        pending.emplace_back(&target);
         return;
     }
-    DestroyNow(object);
+    DestroyNow(target);
     FlushDestroys();
     CompactComponents();
 }
 
+void Engine::RequestDestroy(SceneObject& object)
+{
+    RequestDestroyOf(object, pendingObjectDestroys);
+}
+
 void Engine::RequestDestroy(Component& component)
 {
-    if (component.destroying || component.destroyRequested) {
-        return;
-    }
-    component.destroyRequested = true;
-    if (InCallback()) {
-        pendingComponentDestroys.emplace_back(&component);
-        return;
-    }
-    DestroyNow(component);
-    FlushDestroys();
-    CompactComponents();
+    RequestDestroyOf(component, pendingComponentDestroys);
 }
 
 namespace {

@@ -125,6 +125,7 @@ private:
     }
     static std::string Describe(const Component& component, const char* what);
 
+    template <class T> void RequestDestroyOf(T& target, std::vector<Handle<T>>& pending);
     void RequestDestroy(SceneObject& object);
     void RequestDestroy(Component& component);
     void DestroyNow(SceneObject& object);

@@ -170,10 +170,7 @@ void Engine::SetAppPaused(bool paused)
     if (paused && preferences && preferences->HasUnsavedChanges()) {
         preferences->Save();
     }
-    if (!InCallback()) {
-        FlushDestroys();
-        CompactComponents();
-    }
+    SettleAfterCall();
 }
 
 std::size_t Engine::ComponentCount() const
@@ -268,8 +265,7 @@ template <class T> void Engine::RequestDestroyOf(T& target, std::vector<Handle<T
         return;
     }
     DestroyNow(target);
-    FlushDestroys();
-    CompactComponents();
+    SettleAfterCall();
 }
 
 void Engine::RequestDestroy(SceneObject& object)
@@ -376,6 +372,14 @@ void Engine::FlushDestroys()
                 DestroyNow(*object);
             }
         }
+    }
+}
+
+void Engine::SettleAfterCall()
+{
+    if (!InCallback()) {
+        FlushDestroys();
+        CompactComponents();
     }
 }
 

@@ -152,6 +152,9 @@ private:
     void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
     void FlushDestroys();
+    // After a call made from outside any callback: carries out the
+    // destruction its callbacks asked for.
+    void SettleAfterCall();
     void CompactComponents();
     void RunStarts();
     void RunUpdates();

@@ -157,10 +157,7 @@ void SceneLoader::Activate(const Registration& registration)
                 [&] { return std::string("scene-changed listener"); }, [&] { listener(from, to); });
         }
     }
-    if (!engine.InCallback()) {
-        engine.FlushDestroys();
-        engine.CompactComponents();
-    }
+    engine.SettleAfterCall();
 }
 
 void SceneLoader::UnloadAll()

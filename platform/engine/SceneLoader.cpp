@@ -142,6 +142,7 @@ void SceneLoader::Activate(const Registration& registration)
 {
     {
         const DepthScope scope(engine.callbackDepth);
+        activating = true;
         const SceneInfo from = active->Info();
         DestroyRoots(*active);
         active = std::make_unique<Scene>(registration.name, registration.buildIndex);
@@ -156,6 +157,7 @@ void SceneLoader::Activate(const Registration& registration)
             RunGuardedDescribed(
                 [&] { return std::string("scene-changed listener"); }, [&] { listener(from, to); });
         }
+        activating = false;
     }
     engine.SettleAfterCall();
 }

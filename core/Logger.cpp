@@ -3,9 +3,13 @@
 
 #include <string>
 
+#include "core/CoreHooks.h"
+#include "platform/engine/CrashReporter.h"
 #include "platform/engine/Log.h"
 
 namespace {
+
+constexpr const char* GAME_STATE_KEY = "GameState";
 
 bool Enabled()
 {
@@ -109,4 +113,13 @@ void Logger::LogInconsistency(std::string_view message)
 {
     const std::string line = "InconsistencyDetected: " + std::string(message);
     LogError(line);
+    if (const auto finished = CoreHooks::CurrentMatchFinished()) {
+        engine::CrashReporter::Get().SetCustomKey(GAME_STATE_KEY, *finished ? "Finished" : "Playing");
+    }
+    engine::CrashReporter::Get().Log(line);
+}
+
+void Logger::LogInconsistency(const char* message)
+{
+    LogInconsistency(std::string_view(message != nullptr ? message : ""));
 }

@@ -41,4 +41,5 @@ public:
     // the console (when on) and to the crash-report log, and "GameState" is set
     // from the current match when there is one.
     static void LogInconsistency(std::string_view message);
+    static void LogInconsistency(const char* message);
 };

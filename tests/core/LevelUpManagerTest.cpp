@@ -108,7 +108,7 @@ TEST_F(LevelUpManagerTest, ResetFromAProfile)
     profile.XP = 45399881000;
     manager.ResetData(&profile);
     EXPECT_EQ(manager.level, 99);
-    EXPECT_EQ(manager.nextLevelXP, 0); // no level above: it keeps its value
+    EXPECT_EQ(manager.nextLevelXP, 0);  // no level above: it keeps its value
 }
 
 TEST_F(LevelUpManagerTest, GainExpGainsAtMostOneLevelPastTheNextLevelsTop)

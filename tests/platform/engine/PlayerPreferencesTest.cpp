@@ -58,14 +58,14 @@ TEST_P(PreferencesRestartTest, KeepsWhatWasSaved)
 {
     const PersistentFolder folder;
     {
-        TestDriver first({ .dataFolder = folder.path });
+        TestDriver first(TestDriverOptions().DataFolder(folder.path));
         auto& prefs = PlayerPreferences::Get();
         prefs.SetString("cached-data", "{\"a\":1}");
         prefs.SetString("sets-music", "1");
         ASSERT_TRUE(prefs.Save());
         GetParam().firstRun(prefs);
     }
-    TestDriver second({ .dataFolder = folder.path });
+    TestDriver second(TestDriverOptions().DataFolder(folder.path));
     EXPECT_EQ(PlayerPreferences::Get().Keys(), GetParam().keysAfterRestart);
     EXPECT_EQ(FilesIn(folder.path), (std::vector<std::string>{ PlayerPreferences::FILE_NAME }));
 }
@@ -120,7 +120,7 @@ TEST_P(PreferencesBadFileTest, IsSetAsideLoggedAndTheStoreStartsEmpty)
         out << GetParam();
     }
     const LogCapture log;
-    TestDriver driver({ .dataFolder = folder.path });
+    TestDriver driver(TestDriverOptions().DataFolder(folder.path));
     auto& prefs = PlayerPreferences::Get();
     EXPECT_TRUE(prefs.Keys().empty());
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "set aside"));

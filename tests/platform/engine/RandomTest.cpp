@@ -67,7 +67,7 @@ TEST(RandomTest, TheEngineGeneratorTakesTheDriversSeed)
 {
     std::vector<int> runs[2];
     for (auto& run : runs) {
-        TestDriver driver({ .randomSeed = 99 });
+        TestDriver driver(TestDriverOptions().RandomSeed(99));
         for (int i = 0; i < 5; ++i) {
             run.push_back(Random::Get().Range(0, 1000));
         }

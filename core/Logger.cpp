@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* GAME_STATE_KEY = "GameState";
-
 bool Enabled()
 {
     return Logger::LOG_ENABLED.load(std::memory_order_relaxed);
@@ -114,7 +112,8 @@ void Logger::LogInconsistency(std::string_view message)
     const std::string line = "InconsistencyDetected: " + std::string(message);
     LogError(line);
     if (const auto finished = CoreHooks::CurrentMatchFinished()) {
-        engine::CrashReporter::Get().SetCustomKey(GAME_STATE_KEY, *finished ? "Finished" : "Playing");
+        engine::CrashReporter::Get().SetCustomKey(
+            GAME_STATE_KEY, *finished ? GAME_STATE_FINISHED : GAME_STATE_PLAYING);
     }
     engine::CrashReporter::Get().Log(line);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -158,6 +159,34 @@ TEST(ExtensionMethodsTest, ParseVersionNormalisesTheSeparator)
     }
     for (const auto& text : { "beta", "", ".x" }) {
         EXPECT_THROW(ExtensionMethods::ParseVersion(text), std::invalid_argument) << text;
+    }
+}
+
+TEST(ExtensionMethodsTest, TimestampsCountFromTheEpochOfTheClockReadingItself)
+{
+    using namespace std::chrono;
+    const auto epoch = sys_days(1970y / 1 / 1);
+    struct Case {
+        sys_time<microseconds> time;
+        std::int64_t seconds;
+        std::int64_t milliseconds;
+    };
+    const std::vector<Case> cases = {
+        { epoch, 0, 0 },
+        { epoch - 500ms, 0, -500 }, // seconds truncate toward zero
+        { epoch - 1500ms, -1, -1500 },
+        { epoch + 500us, 0, 0 }, // milliseconds round half to even
+        { epoch + 1500us, 0, 2 },
+        { epoch - 500us, 0, 0 },
+        { sys_days(2024y / 3 / 10) + 12h + 34min + 56s, 1'710'074'096, 1'710'074'096'000 },
+    };
+    for (const auto& [time, seconds, milliseconds] : cases) {
+        EXPECT_EQ(ExtensionMethods::ToTimestampSeconds(time), seconds);
+        EXPECT_EQ(ExtensionMethods::ToTimestampMilliseconds(time), milliseconds);
+        // A local reading is taken as it reads, without a time-zone shift.
+        const local_time<microseconds> local(time.time_since_epoch());
+        EXPECT_EQ(ExtensionMethods::ToTimestampSeconds(local), seconds);
+        EXPECT_EQ(ExtensionMethods::ToTimestampMilliseconds(local), milliseconds);
     }
 }
 

@@ -98,10 +98,17 @@ struct Reader {
 
 } // namespace
 
-NodePtr NodeJson::FromJson(const nlohmann::json& json)
+NodePtr NodeJson::FromJson(const nlohmann::json& json, std::size_t* bytes)
 {
     Reader reader;
-    return reader.Read(json, 0);
+    if (bytes) {
+        reader.bytes = *bytes;
+    }
+    NodePtr node = reader.Read(json, 0);
+    if (bytes) {
+        *bytes = reader.bytes;
+    }
+    return node;
 }
 
 NodePtr NodeJson::FromText(std::string_view text)

@@ -51,7 +51,9 @@ struct DatabaseClient::PendingWrite {
 
 struct DatabaseClient::Transaction {
     Transaction(Path path, TransactionBody body, engine::MainThreadQueue& queue)
-        : path(std::move(path)), body(std::move(body)), completion(queue)
+        : path(std::move(path))
+        , body(std::move(body))
+        , completion(queue)
     {
     }
 
@@ -63,18 +65,22 @@ struct DatabaseClient::Transaction {
     NodePtr current;
     NodePtr proposed;
     std::string hash;
+    bool started = false;
     std::atomic<bool> done{ false };
+    std::function<void()> onDone; // lets the next transaction on this location start
 
     void Finish(TransactionResult result)
     {
         if (!done.exchange(true)) {
             completion.SetResult(std::move(result));
+            onDone();
         }
     }
     void Fail(DatabaseError error)
     {
         if (!done.exchange(true)) {
             completion.SetError(std::move(error));
+            onDone();
         }
     }
 };
@@ -642,14 +648,40 @@ Task<TransactionResult> DatabaseClient::RunTransaction(const Path& path, Transac
 {
     auto transaction = std::make_shared<Transaction>(path, std::move(body), queue);
     transaction->deadline = Now() + options.transactionTimeout;
+    transaction->onDone = [this] {
+        RunOnWorker([this] {
+            const std::lock_guard lock(mutex);
+            StartTransactions();
+        });
+    };
     auto task = transaction->completion.GetTask();
     {
         const std::lock_guard lock(mutex);
         transactions.push_back(transaction);
-        ReadForTransaction(transaction);
+        StartTransactions();
     }
     RunOnWorker([] {}); // starts the worker, which watches the time-outs
     return task;
+}
+
+void DatabaseClient::StartTransactions()
+{
+    // One transaction at a time per location (and the locations above and below
+    // it), in the order they were started: this client's own transactions then
+    // never conflict with each other.
+    std::vector<const Path*> busy;
+    for (auto& transaction : transactions) {
+        if (transaction->done) {
+            continue;
+        }
+        const bool blocked = std::any_of(
+            busy.begin(), busy.end(), [&](const Path* path) { return Related(*path, transaction->path); });
+        if (!blocked && !transaction->started) {
+            transaction->started = true;
+            ReadForTransaction(transaction);
+        }
+        busy.push_back(&transaction->path);
+    }
 }
 
 void DatabaseClient::ReadForTransaction(const std::shared_ptr<Transaction>& transaction)

@@ -1,0 +1,22 @@
+// What the window reports each frame, in design pixels: pointer presses, moves
+// and releases (mouse and touch alike), keys, typed text, focus and quit.
+#pragma once
+
+#include "platform/render/Geometry.h"
+
+#include <string>
+
+namespace render {
+
+enum class InputEventKind { PointerDown, PointerMove, PointerUp, KeyDown, TextInput, FocusLost, FocusGained, Quit };
+
+struct InputEvent {
+    InputEventKind kind = InputEventKind::PointerMove;
+    // The mouse is pointer 0; each finger gets its own id from 1 on.
+    int pointerId = 0;
+    Vec2 position;
+    // Key name for KeyDown ("Escape", "Space", "Backspace", "Return", "Tab"), text for TextInput.
+    std::string text;
+};
+
+}  // namespace render

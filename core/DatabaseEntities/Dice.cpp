@@ -24,6 +24,11 @@ Dice::Dice(std::string id, const nlohmann::json& map)
     faults = ReadFaults(reader.FaultyKeys());
 }
 
+Dice::Dice(const backend::DataSnapshot& snapshot)
+    : Dice(snapshot.Key(), RecordReader::MapOf(snapshot))
+{
+}
+
 std::optional<std::int32_t> Dice::RealPrice() const
 {
     const std::string_view amount

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/DatabaseEntities/EntityLog.h"
 #include "core/DatabaseEntities/RecordReader.h"
 #include "core/ExtensionMethods.h"
@@ -69,6 +70,11 @@ Profile::Profile(const nlohmann::json& map)
     fb = reader.Text("fb", Need::Optional);
     BirthDate = reader.Text("bd", Need::Optional);
     faults = ReadFaults(reader.FaultyKeys());
+}
+
+Profile::Profile(const backend::DataSnapshot& snapshot)
+    : Profile(RecordReader::MapOf(snapshot))
+{
 }
 
 Profile::Profile(const SerializableProfile& twin)
@@ -163,6 +169,12 @@ std::optional<std::chrono::year_month_day> Profile::ParseBirthDate() const
     }
     EntityLog::Inconsistency("profile.bd: not a valid date: " + BirthDate);
     return std::nullopt;
+}
+
+std::int32_t Profile::Age() const
+{
+    const auto date = ParseBirthDate();
+    return date ? Constants::GetAge(*date) : -1;
 }
 
 } // namespace DatabaseEntities

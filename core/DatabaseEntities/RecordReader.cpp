@@ -6,6 +6,7 @@
 
 #include "core/DatabaseEntities/EntityLog.h"
 #include "core/ExtensionMethods.h"
+#include "platform/backend/tree/NodeJson.h"
 
 namespace DatabaseEntities {
 
@@ -51,6 +52,20 @@ RecordReader::RecordReader(const nlohmann::json& map, std::string_view recordNam
     if (!map.is_object() && !map.is_null()) {
         Fault("", "not a map but " + KindName(map));
     }
+}
+
+nlohmann::json RecordReader::MapOf(const backend::DataSnapshot& snapshot)
+{
+    return backend::tree::NodeJson::ToJson(snapshot.Node());
+}
+
+nlohmann::json RecordReader::MapWithId(const backend::DataSnapshot& snapshot)
+{
+    auto map = MapOf(snapshot);
+    if (map.is_object()) {
+        map["ID"] = snapshot.Key();
+    }
+    return map;
 }
 
 void RecordReader::Fault(std::string_view key, std::string_view problem)

@@ -124,3 +124,16 @@ TEST_F(BoardTest, BinaryNameDropsEveryBoardPrefix)
         EXPECT_EQ(board.GetBinaryName(), expected) << id;
     }
 }
+
+TEST_F(BoardTest, MaxWinIsShownShortFromTenThousand)
+{
+    struct Case {
+        std::int32_t price, doubleCount;
+        const char* shown;
+    };
+    const Case cases[] = { { 1000, 6, "192K" }, { 50, 6, "9600" }, { 3333, 0, "9999" }, { 10000, 0, "30K" },
+        { 1 << 24, 7, "6.442B" }, { 0, 3, "0" } };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithDoubling(c.price, c.doubleCount).MaxWin(), c.shown) << c.price << " " << c.doubleCount;
+    }
+}

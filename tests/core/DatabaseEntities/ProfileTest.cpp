@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/InconsistencyWatch.h"
+#include "core/TimestampResolver.h"
 #include "platform/engine/TestDriver.h"
 
 using DatabaseEntities::Profile;
@@ -247,5 +248,19 @@ TEST_F(ProfileTest, BirthDateIsReadAsMonthDayYear)
             EXPECT_EQ(*date, std::chrono::year(c.year) / c.month / c.day) << c.text;
         }
         EXPECT_EQ(log.Contains("profile.bd"), c.logged) << c.text;
+    }
+}
+
+TEST_F(ProfileTest, AgeOnTheServerDate)
+{
+    TimestampResolver::ResetTo(1709985600000); // 2024-03-09 12:00 UTC
+    const std::pair<const char*, std::int32_t> cases[]
+        = { { "3-10-2003", 20 }, { "3-9-2003", 21 }, { "2-29-2004", 20 }, { "3-9-2024", 0 },
+              { "3-10-2024", -1 }, { "12", -1 }, { "", -1 }, { "2-30-2003", -1 }, { "x-y-z", -1 } };
+    for (const auto& [birthDate, age] : cases) {
+        Profile profile;
+        profile.BirthDate = birthDate;
+        InconsistencyWatch log;
+        EXPECT_EQ(profile.Age(), age) << birthDate;
     }
 }

@@ -2,13 +2,20 @@
 // engine's player preferences.
 #include "core/AppPreferences.h"
 
+#include <fmt/format.h>
 #include <openssl/evp.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
+
+#include "core/ExtensionMethods.h"
+#include "core/Logger.h"
+#include "platform/engine/PlayerPreferences.h"
 
 namespace {
 
@@ -251,4 +258,116 @@ std::string AppPreferences::Decrypt(std::string_view encryptedText)
         throw std::invalid_argument("AppPreferences: stored text does not decrypt");
     }
     return *std::move(text);
+}
+
+namespace {
+
+engine::PlayerPreferences& Store()
+{
+    return engine::PlayerPreferences::Get();
+}
+
+// The decrypted value of an entry; none when absent or unreadable.
+std::optional<std::string> ReadEntry(std::string_view key)
+{
+    const auto stored = Store().Find(AppPreferences::Encrypt(key));
+    if (!stored) {
+        return std::nullopt;
+    }
+    auto value = AppPreferences::TryDecrypt(*stored);
+    if (!value) {
+        Logger::LogError(fmt::format("AppPreferences: entry \"{}\" does not decrypt; read as absent", key));
+    }
+    return value;
+}
+
+template <class Number, class Parse> Number ReadNumber(std::string_view key, Number defaultValue, Parse parse)
+{
+    const auto text = ReadEntry(key);
+    if (!text) {
+        return defaultValue;
+    }
+    const std::optional<Number> value = parse(*text);
+    if (!value) {
+        Logger::LogError(
+            fmt::format("AppPreferences: entry \"{}\" is not the number asked for; read as absent", key));
+        return defaultValue;
+    }
+    return *value;
+}
+
+template <class Int> std::optional<Int> ParseWhole(const std::string& text)
+{
+    const auto value = ExtensionMethods::ParseInvariantLong(text);
+    if (!value || *value < std::numeric_limits<Int>::min() || *value > std::numeric_limits<Int>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<Int>(*value);
+}
+
+std::optional<float> ParseFloat(const std::string& text)
+{
+    const auto value = ExtensionMethods::ParseInvariantDouble(text);
+    if (!value || std::abs(*value) > std::numeric_limits<float>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<float>(*value);
+}
+
+} // namespace
+
+void AppPreferences::SetString(std::string_view key, std::string_view value)
+{
+    Store().SetString(Encrypt(key), Encrypt(value));
+}
+
+void AppPreferences::SetInt(std::string_view key, std::int32_t value)
+{
+    SetString(key, std::to_string(value));
+}
+
+void AppPreferences::SetLong(std::string_view key, std::int64_t value)
+{
+    SetString(key, std::to_string(value));
+}
+
+std::string AppPreferences::GetString(std::string_view key, std::string_view defaultValue)
+{
+    auto value = ReadEntry(key);
+    return value ? *std::move(value) : std::string(defaultValue);
+}
+
+std::int32_t AppPreferences::GetInt(std::string_view key, std::int32_t defaultValue)
+{
+    return ReadNumber(key, defaultValue, ParseWhole<std::int32_t>);
+}
+
+std::int64_t AppPreferences::GetLong(std::string_view key, std::int64_t defaultValue)
+{
+    return ReadNumber(key, defaultValue, ParseWhole<std::int64_t>);
+}
+
+float AppPreferences::GetFloat(std::string_view key, float defaultValue)
+{
+    return ReadNumber(key, defaultValue, ParseFloat);
+}
+
+bool AppPreferences::HasKey(std::string_view key)
+{
+    return Store().HasKey(Encrypt(key));
+}
+
+void AppPreferences::DeleteKey(std::string_view key)
+{
+    Store().DeleteKey(Encrypt(key));
+}
+
+void AppPreferences::DeleteAll()
+{
+    Store().DeleteAll();
+}
+
+void AppPreferences::Save()
+{
+    Store().Save();
 }

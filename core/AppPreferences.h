@@ -23,6 +23,24 @@ public:
     static void Configure(const Settings& settings);
     static void ResetSettings() { Configure(Settings{}); }
 
+    // Entries of the engine's player preferences, key and value encrypted.
+    // Numbers are stored as their decimal text. A value that does not decrypt or
+    // does not parse as the number asked for reads as absent, with a logged line.
+    static void SetString(std::string_view key, std::string_view value);
+    static void SetInt(std::string_view key, std::int32_t value);
+    static void SetLong(std::string_view key, std::int64_t value);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+    static std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);
+    static std::int64_t GetLong(std::string_view key, std::int64_t defaultValue = 0);
+    // There is no float setter: floats are read from text SetInt or SetLong wrote.
+    static float GetFloat(std::string_view key, float defaultValue = 0.0F);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    // Removes every entry of the store, also those not written through this class.
+    static void DeleteAll();
+    // Writes the store to storage now.
+    static void Save();
+
     static std::string Encrypt(std::string_view plainText);
     // Throws std::invalid_argument for text that is not Base64 of whole blocks
     // or does not decrypt to UTF-8.

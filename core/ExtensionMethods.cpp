@@ -11,6 +11,7 @@
 
 #include "core/Events.h"
 #include "core/Logger.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 
 namespace {
@@ -338,6 +339,22 @@ engine::Routine ExtensionMethods::RunThrowingRoutine(
     } else {
         LogAll(error);
     }
+}
+
+engine::SceneObject& ExtensionMethods::RemoveAllChildren(engine::SceneObject& node)
+{
+    // Handles first: outside a frame a destroy takes effect at once and would
+    // change the list of children under the loop.
+    std::vector<engine::Handle<engine::SceneObject>> children;
+    for (std::size_t i = 0; i < node.ChildCount(); ++i) {
+        children.push_back(node.GetChild(i).GetHandle());
+    }
+    for (const auto& child : children) {
+        if (child) {
+            child->Destroy();
+        }
+    }
+    return node;
 }
 
 float ExtensionMethods::ParseVersion(std::string_view version)

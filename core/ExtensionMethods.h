@@ -20,6 +20,10 @@
 #include "platform/engine/RoutineHandle.h"
 #include "platform/engine/Wait.h"
 
+namespace engine {
+class SceneObject;
+}
+
 class ExtensionMethods {
 public:
     // The digits a version number is read from.
@@ -110,6 +114,10 @@ public:
     // Logs the exception, its innermost nested exception and its direct nested
     // one through Logger.LogException; nothing for none.
     static void LogAll(const std::exception_ptr& exception);
+
+    // Destroys every child of the node (they go at the end of the frame) and
+    // returns the node.
+    static engine::SceneObject& RemoveAllChildren(engine::SceneObject& node);
 
     template <class T> static std::vector<T> Clone(const std::vector<T>& list) { return list; }
 

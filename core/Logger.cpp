@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/CoreHooks.h"
+#include "platform/engine/CrashReporter.h"
 #include "platform/engine/Log.h"
 
 namespace {
@@ -109,4 +111,14 @@ void Logger::LogInconsistency(std::string_view message)
 {
     const std::string line = "InconsistencyDetected: " + std::string(message);
     LogError(line);
+    if (const auto finished = CoreHooks::CurrentMatchFinished()) {
+        engine::CrashReporter::Get().SetCustomKey(
+            GAME_STATE_KEY, *finished ? GAME_STATE_FINISHED : GAME_STATE_PLAYING);
+    }
+    engine::CrashReporter::Get().Log(line);
+}
+
+void Logger::LogInconsistency(const char* message)
+{
+    LogInconsistency(std::string_view(message != nullptr ? message : ""));
 }

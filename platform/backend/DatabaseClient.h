@@ -113,6 +113,7 @@ private:
     DataSnapshot Snapshot(const SyncedQuery& query, tree::NodePtr node) const;
 
     // Transactions.
+    void StartTransactions();
     void ReadForTransaction(const std::shared_ptr<Transaction>& transaction);
     void RunBody(const std::shared_ptr<Transaction>& transaction);
     void OnCommitReply(const std::shared_ptr<Transaction>& transaction, const nlohmann::json& reply);

@@ -33,8 +33,8 @@ bool InProcessTransport::Open()
     {
         const std::lock_guard lock(sessionMutex);
         id = ++generation;
-        session = host.OpenSession(instance, userId,
-                                   [this, id](nlohmann::json message) { Deliver(id, std::move(message)); });
+        session = host.OpenSession(
+            instance, userId, [this, id](nlohmann::json message) { Deliver(id, std::move(message)); });
         if (!session) {
             engine::Log::Error("database: no instance \"" + instance + "\" to connect to");
             return false;

@@ -27,10 +27,11 @@ Query Query::WithInvalid(std::string reason) const
 
 Query Query::WithOrder(tree::OrderBy order, tree::Path child) const
 {
-    if (spec.orderBy != tree::OrderBy::Key || !spec.child.IsRoot()) {
+    if (ordered) {
         return WithInvalid("a query can have only one order");
     }
     Query query = *this;
+    query.ordered = true;
     query.spec.orderBy = order;
     query.spec.child = std::move(child);
     return query;

@@ -64,6 +64,7 @@ protected:
     std::shared_ptr<DatabaseClient> client;
     tree::Path path;
     tree::QuerySpec spec;
+    bool ordered = false; // an order was chosen
     std::string invalid; // why the query or reference is unusable ("" when usable)
 };
 

@@ -13,17 +13,10 @@
 
 namespace {
 
-engine::TestDriverOptions QuarterSecondFrames()
-{
-    engine::TestDriverOptions options;
-    options.frameDelta = 0.25;
-    return options;
-}
-
 class ActionQueueTest : public ::testing::Test {
 protected:
     // Quarter-second frames keep the time arithmetic exact.
-    engine::TestDriver driver{ QuarterSecondFrames() };
+    engine::TestDriver driver{ engine::TestDriverOptions().FrameDelta(0.25) };
     ActionQueue& queue = engine::SceneObject::Create("Queue").AddComponent<ActionQueue>();
     std::vector<std::string> started;
 

@@ -22,13 +22,6 @@ struct FakeTask {
     bool IsCancelled() const { return cancelled; }
 };
 
-engine::TestDriverOptions QuarterSecondFrames()
-{
-    engine::TestDriverOptions options;
-    options.frameDelta = 0.25;
-    return options;
-}
-
 class DeferredCallsTest : public ::testing::Test {
 protected:
     void SetUp() override { engine::SceneObject::Create("Game").AddComponent<RoutineStartHandler>(); }
@@ -39,7 +32,7 @@ protected:
         waitEndedAt = driver.GetEngine().GetTime().RealtimeSinceStartup();
     }
 
-    engine::TestDriver driver{ QuarterSecondFrames() };
+    engine::TestDriver driver{ engine::TestDriverOptions().FrameDelta(0.25) };
     double waitEndedAt = -1.0;
 };
 
@@ -146,6 +139,21 @@ TEST_F(DeferredCallsTest, WaitForWithoutALimitEndsOnlyWithTheTask)
     task->completed = true;
     driver.RunFrames(1);
     EXPECT_EQ(waitEndedAt, 120.25);
+}
+
+TEST_F(DeferredCallsTest, RemoveAllChildrenEmptiesTheNodeAtTheEndOfTheFrame)
+{
+    auto& list = engine::SceneObject::Create("List");
+    engine::SceneObject::Create("Row 1", &list);
+    engine::SceneObject::Create("Row 2", &list);
+    EXPECT_EQ(&ExtensionMethods::RemoveAllChildren(list), &list);
+    driver.RunFrames(1);
+    EXPECT_EQ(list.ChildCount(), 0U);
+    // Also from inside a frame, where the children go at its end.
+    engine::SceneObject::Create("Row 3", &list);
+    ExtensionMethods::DoAfter(0, [&list] { ExtensionMethods::RemoveAllChildren(list); });
+    driver.RunFrames(1);
+    EXPECT_EQ(list.ChildCount(), 0U);
 }
 
 TEST(IsSuccessTest, OnlyACompletedTaskWithoutFaultOrCancellation)

@@ -5,55 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "core/CoreHooks.h"
+#include "platform/engine/CrashReporter.h"
+#include "platform/engine/LogCapture.h"
+#include "platform/engine/TestDriver.h"
 
 namespace {
-
-// Lines the engine's console received while it lives.
-class Capture {
-public:
-    Capture()
-    {
-        engine::Log::SetConsoleEnabled(false);
-        sink = engine::Log::AddSink([this](engine::LogLevel level, const std::string& line) {
-            const std::lock_guard lock(mutex);
-            lines.emplace_back(level, line);
-        });
-    }
-    ~Capture()
-    {
-        engine::Log::RemoveSink(sink);
-        engine::Log::SetConsoleEnabled(true);
-    }
-    std::vector<std::pair<engine::LogLevel, std::string>> Lines() const
-    {
-        const std::lock_guard lock(mutex);
-        return lines;
-    }
-    bool Contains(std::string_view text) const
-    {
-        const auto all = Lines();
-        return std::any_of(all.begin(), all.end(),
-            [text](const auto& line) { return line.second.find(text) != std::string::npos; });
-    }
-    bool Contains(engine::LogLevel level, std::string_view text) const
-    {
-        const auto all = Lines();
-        return std::any_of(all.begin(), all.end(), [&](const auto& line) {
-            return line.first == level && line.second.find(text) != std::string::npos;
-        });
-    }
-
-private:
-    mutable std::mutex mutex;
-    std::vector<std::pair<engine::LogLevel, std::string>> lines;
-    int sink;
-};
 
 class FakeLabel : public Logger::Label {
 public:
@@ -78,7 +39,7 @@ protected:
         Logger::logText.reset();
     }
 
-    Capture log;
+    engine::LogCapture log;
     std::shared_ptr<FakeLabel> label = std::make_shared<FakeLabel>();
 };
 

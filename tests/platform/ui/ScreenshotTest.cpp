@@ -121,7 +121,7 @@ TEST(ScreenshotTest, WidgetSceneIsDrawnWhereItWasPlaced)
     const std::uint32_t disabled = out.PixelAtDesign({600, 1400});
     EXPECT_GT(Red(disabled), Blue(disabled));
     EXPECT_LT(Red(disabled), 220);
-    const std::uint32_t felt = out.PixelAtDesign({300, 610});
+    const std::uint32_t felt = out.PixelAtDesign({150, 610});
     EXPECT_GT(Green(felt), Red(felt) + 30);
     const std::uint32_t checker = out.PixelAtDesign({540 - 430, 960 - 680});
     EXPECT_GT(Red(checker), 200);

@@ -6,6 +6,8 @@
 #include "platform/ui/core/RectTransform.h"
 #include "platform/ui/layout/LayoutGroup.h"
 
+#include <vector>
+
 namespace ui {
 
 render::Sprite UiFactory::Sprite(std::string_view name)
@@ -117,6 +119,24 @@ ScrollView& UiFactory::CreateScrollView(engine::SceneObject& parent, std::string
     scroll.SetViewport(&RectTransform::Of(object));
     scroll.SetContent(&RectTransform::Of(content));
     return scroll;
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void UiFactory::DestroyAllChildren(engine::SceneObject& parent)
+{
+    // Between frames a destroy takes effect at once and changes the child list: take it first.
+    std::vector<engine::Handle<engine::SceneObject>> children;
+    for (std::size_t i = 0; i < parent.ChildCount(); ++i) {
+        children.push_back(parent.GetChild(i).GetHandle());
+    }
+    for (const auto& child : children) {
+        if (child) {
+            child->Destroy();
+        }
+    }
 }
 
 }  // namespace ui

@@ -42,6 +42,8 @@ public:
     static Slider& CreateSlider(engine::SceneObject& parent, std::string name, render::Rect rect, float value);
     static InputField& CreateInputField(
         engine::SceneObject& parent, std::string name, render::Rect rect, std::string placeholder, int limit = 0);
+    // Destroys every child of parent (at the end of the frame, or at once between frames).
+    static void DestroyAllChildren(engine::SceneObject& parent);
     // A masked viewport with a content object under it that grows with a vertical layout.
     static ScrollView& CreateScrollView(engine::SceneObject& parent, std::string name, render::Rect rect);
 };

@@ -668,7 +668,7 @@ void DatabaseService::Flush()
         std::unique_lock lock(triggerMutex);
         triggerWake.wait(lock, [this] { return triggerQueue.empty() && !triggerBusy; });
         const std::lock_guard serviceLock(mutex);
-        if (open->Empty()) {
+        if (open->Empty() && !committing) {
             return;
         }
     }
@@ -685,6 +685,7 @@ void DatabaseService::CommitLoop()
                 return;
             }
             batch = std::exchange(open, std::make_unique<Batch>());
+            committing = true;
         }
         bool durable = true;
         if (!batch->changes.empty()) {
@@ -720,6 +721,10 @@ void DatabaseService::CommitLoop()
                 }
             }
             triggerWake.notify_all();
+        }
+        {
+            const std::lock_guard lock(mutex);
+            committing = false;
         }
         for (auto& completion : batch->completions) {
             if (durable) {

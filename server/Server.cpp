@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "platform/engine/Log.h"
+#include "server/DatabaseService.h"
+#include "server/SqliteStore.h"
 #include "server/HttpServer.h"
 #include "server/ServerContext.h"
 #include "server/ServiceRoutes.h"
@@ -34,6 +36,8 @@ Server::Server(ServerConfig configIn, Clock clockIn)
 {
     functions.AddRoutes(router);
     ServiceRoutes::Add(router, auth, identity, files);
+    service = std::make_shared<DatabaseService>(std::make_unique<SqliteStore>((config.dataDir / "database.db").string()));
+    database = service;
 }
 
 Server::~Server()
@@ -42,9 +46,10 @@ Server::~Server()
     work.join();
 }
 
-void Server::SetWebSocketService(std::shared_ptr<WebSocketService> service)
+void Server::SetDatabaseHost(std::shared_ptr<backend::DatabaseHost> host)
 {
-    webSocketService = std::move(service);
+    service.reset();
+    database = std::move(host);
 }
 
 void Server::Start(std::uint16_t requestedPort)
@@ -53,8 +58,8 @@ void Server::Start(std::uint16_t requestedPort)
         throw std::logic_error("the server is already running");
     }
     io = std::make_unique<boost::asio::io_context>(config.threads);
-    context = std::make_unique<ServerContext>(
-        ServerContext{ config, router, work, auth, webSocketService, sessions });
+    context
+        = std::make_unique<ServerContext>(ServerContext{ config, router, work, auth, database, sessions });
     listener = std::make_shared<HttpServer>(*io, *context);
     try {
         listener->Listen(config.bindAddress, requestedPort);
@@ -67,7 +72,11 @@ void Server::Start(std::uint16_t requestedPort)
     }
     port = listener->Port();
     for (int i = 0; i < config.threads; ++i) {
-        threads.emplace_back([this] { engine::RunGuarded("server network thread", [this] { io->run(); }); });
+        threads.emplace_back([this] {
+            // A handler that throws ends only its own work; the thread goes on serving.
+            while (!engine::RunGuarded("server network thread", [this] { io->run(); })) {
+            }
+        });
     }
     engine::Log::Info("server: started on " + config.bindAddress + ":" + std::to_string(port));
 }

@@ -2,6 +2,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Resources.h"
 
@@ -17,10 +18,17 @@ AudioSystem* current = nullptr;
 AudioSystem::AudioSystem(std::unique_ptr<AudioOutput> output) : output(std::move(output)), previous(current)
 {
     current = this;
+    if (engine::Engine::HasInstance()) {
+        frameSystem = engine::Engine::Instance().GetSystems().Add(engine::FramePhase::Late, "audio",
+            [this] { Update(engine::Engine::Instance().GetTime().UnscaledDeltaTime()); });
+    }
 }
 
 AudioSystem::~AudioSystem()
 {
+    if (frameSystem != 0 && engine::Engine::HasInstance()) {
+        engine::Engine::Instance().GetSystems().Remove(frameSystem);
+    }
     oneShots.clear();
     if (current == this) {
         current = previous;

@@ -19,6 +19,8 @@ class AudioSource;
 
 class AudioSystem {
 public:
+    // With an engine running, sources move on with its unscaled frame time
+    // (late in each frame); without one, call Update.
     explicit AudioSystem(std::unique_ptr<AudioOutput> output);
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
@@ -53,6 +55,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips;
     int clipLoads = 0;
     AudioSystem* previous = nullptr;
+    int frameSystem = 0;
 };
 
 }  // namespace audio

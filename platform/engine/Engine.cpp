@@ -14,6 +14,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/CrashReporter.h"
 #include "platform/engine/DataFolder.h"
+#include "platform/engine/DepthScope.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPreferences.h"
 #include "platform/engine/SceneObject.h"
@@ -29,25 +30,16 @@ std::shared_ptr<Clock> ClockOrDefault(std::shared_ptr<Clock> clock)
     return clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
 
-class DepthScope {
-public:
-    explicit DepthScope(int& depth)
-        : depth(depth)
-    {
-        ++depth;
-    }
-    ~DepthScope() { --depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    int& depth;
-};
+void RealSleep(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 } // namespace
 
 Engine::Engine(EngineOptions options)
     : clock(ClockOrDefault(std::move(options.clock)))
+    , sleep(options.sleep ? std::move(options.sleep) : RealSleep)
     , dataFolder(options.dataFolder.empty() ? DataFolder::Default() : options.dataFolder)
     , time(*clock, options.maxDeltaTime)
     , physicsStep(options.physicsStep)
@@ -135,21 +127,26 @@ void Engine::Step()
 
 std::uint64_t Engine::Run(const std::function<bool()>& keepRunning, std::uint64_t maxFrames)
 {
-    using std::chrono::steady_clock;
     std::uint64_t frames = 0;
-    auto next = steady_clock::now();
+    double next = clock->MonotonicSeconds();
     while (!quitRequested && (maxFrames == 0 || frames < maxFrames) && (!keepRunning || keepRunning())) {
-        Step();
-        ++frames;
-        const auto period = std::chrono::duration_cast<steady_clock::duration>(
-            std::chrono::duration<double>(1.0 / time.TargetFrameRate()));
-        next += period;
-        const auto now = steady_clock::now();
-        if (next < now) {
+        if (appPaused) {
+            // No frame while in the background; input systems still run so
+            // the window can report that the app is back.
+            const DepthScope scope(callbackDepth);
+            systems.Run(FramePhase::Input);
+        } else {
+            Step();
+            ++frames;
+        }
+        next += 1.0 / time.TargetFrameRate();
+        const double now = clock->MonotonicSeconds();
+        if (next <= now) {
             // Late: start the next frame now and do not try to catch up.
             next = now;
+        } else {
+            sleep(next - now);
         }
-        std::this_thread::sleep_until(next);
     }
     return frames;
 }
@@ -173,10 +170,7 @@ void Engine::SetAppPaused(bool paused)
     if (paused && preferences && preferences->HasUnsavedChanges()) {
         preferences->Save();
     }
-    if (!InCallback()) {
-        FlushDestroys();
-        CompactComponents();
-    }
+    SettleAfterCall();
 }
 
 std::size_t Engine::ComponentCount() const
@@ -260,34 +254,28 @@ void Engine::RunPhysics()
     }
 }
 
+template <class T> void Engine::RequestDestroyOf(T& target, std::vector<Handle<T>>& pending)
+{
+    if (target.destroying || target.destroyRequested) {
+        return;
+    }
+    target.destroyRequested = true;
+    if (InCallback()) {
+        pending.emplace_back(&target);
+        return;
+    }
+    DestroyNow(target);
+    SettleAfterCall();
+}
+
 void Engine::RequestDestroy(SceneObject& object)
 {
-    if (object.destroying || object.destroyRequested) {
-        return;
-    }
-    object.destroyRequested = true;
-    if (InCallback()) {
-        pendingObjectDestroys.emplace_back(&object);
-        return;
-    }
-    DestroyNow(object);
-    FlushDestroys();
-    CompactComponents();
+    RequestDestroyOf(object, pendingObjectDestroys);
 }
 
 void Engine::RequestDestroy(Component& component)
 {
-    if (component.destroying || component.destroyRequested) {
-        return;
-    }
-    component.destroyRequested = true;
-    if (InCallback()) {
-        pendingComponentDestroys.emplace_back(&component);
-        return;
-    }
-    DestroyNow(component);
-    FlushDestroys();
-    CompactComponents();
+    RequestDestroyOf(component, pendingComponentDestroys);
 }
 
 namespace {
@@ -384,6 +372,14 @@ void Engine::FlushDestroys()
                 DestroyNow(*object);
             }
         }
+    }
+}
+
+void Engine::SettleAfterCall()
+{
+    if (!InCallback()) {
+        FlushDestroys();
+        CompactComponents();
     }
 }
 

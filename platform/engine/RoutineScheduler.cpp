@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/DepthScope.h"
 #include "platform/engine/FrameTime.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
@@ -14,21 +15,6 @@ namespace {
 
 // Frame deltas are sums of doubles; a wait that is due "now" must not slip a frame.
 constexpr double TIME_EPSILON = 1e-9;
-
-class DepthScope {
-public:
-    explicit DepthScope(int& depth)
-        : depth(depth)
-    {
-        ++depth;
-    }
-    ~DepthScope() { --depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    int& depth;
-};
 
 } // namespace
 
@@ -52,6 +38,14 @@ void Wait::await_suspend(Routine::CoroutineHandle waiting)
     auto* state = waiting.promise().state;
     assert(state != nullptr && "a wait awaited outside a started routine");
     state->Scheduler().Suspend(*state, waiting, *this);
+}
+
+std::string RoutineScheduler::Describe(const RoutineState& state)
+{
+    if (state.owner != nullptr && !state.ownerToken.expired()) {
+        return "routine on '" + state.owner->Name() + "'";
+    }
+    return "routine";
 }
 
 RoutineScheduler::RoutineScheduler(const FrameTime& time, int& callbackDepth)
@@ -144,7 +138,8 @@ bool RoutineScheduler::IsReady(RoutineState& state)
         }
         bool holds = false;
         const DepthScope scope(callbackDepth);
-        const bool ok = RunGuarded("routine wait condition", [&] { holds = state.predicate(); });
+        const bool ok = RunGuardedDescribed(
+            [&] { return "wait condition of " + Describe(state); }, [&] { holds = state.predicate(); });
         if (!ok) {
             Stop(state);
             return false;
@@ -162,18 +157,14 @@ void RoutineScheduler::Resume(RoutineState& state)
     state.running = true;
     {
         const DepthScope scope(callbackDepth);
-        RunGuarded("routine step", [&] { state.leaf.resume(); });
+        RunGuardedDescribed([&] { return "step of " + Describe(state); }, [&] { state.leaf.resume(); });
     }
     state.running = false;
     if (state.finished) {
         if (state.exception) {
-            try {
-                std::rethrow_exception(state.exception);
-            } catch (const std::exception& error) {
-                Log::Exception(error, "routine ended by an exception");
-            } catch (...) {
-                Log::Write(LogLevel::Exception, "routine ended by an exception: unknown exception");
-            }
+            // The boundary logs it; the routine is over either way.
+            RunGuardedDescribed([&] { return Describe(state) + " ended by an exception"; },
+                [&] { std::rethrow_exception(state.exception); });
         }
         Release(state);
     } else if (state.stopRequested) {

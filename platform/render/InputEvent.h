@@ -8,7 +8,8 @@
 
 namespace render {
 
-enum class InputEventKind { PointerDown, PointerMove, PointerUp, KeyDown, TextInput, FocusLost, FocusGained, Quit };
+// Background and Foreground: the window was minimised or restored (a phone app leaving and coming back).
+enum class InputEventKind { PointerDown, PointerMove, PointerUp, KeyDown, TextInput, Background, Foreground, Quit };
 
 struct InputEvent {
     InputEventKind kind = InputEventKind::PointerMove;

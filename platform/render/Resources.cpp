@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 namespace render {
@@ -79,7 +80,18 @@ std::shared_ptr<Texture> Resources::LoadTexture(std::string_view name)
 
 Sprite Resources::LoadSprite(std::string_view name)
 {
-    return Sprite::Whole(LoadTexture(name));
+    Sprite sprite = Sprite::Whole(LoadTexture(name));
+    // A sliceable picture has its borders beside it: "<name>.border" holding "left top right bottom".
+    if (sprite) {
+        if (auto borderFile = Find(std::string(name) + ".border", {""})) {
+            std::ifstream in(*borderFile);
+            SliceBorder border;
+            if (in >> border.left >> border.top >> border.right >> border.bottom) {
+                sprite.border = border;
+            }
+        }
+    }
+    return sprite;
 }
 
 }  // namespace render

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/EventSubscription.h"
@@ -251,6 +253,47 @@ TEST_F(EventsTest, RaisingOnAnEmptyChannelDoesNothing)
 {
     EXPECT_NO_THROW(Events::ariseHandlers(nullptr, Events::GAME_FOUND));
     EXPECT_TRUE(Events::localEventHandlers.IsEmpty());
+}
+
+TEST_F(EventsTest, ObjectDestroyedDuringADispatchIsNotCalledByIt)
+{
+    int calls = 0;
+    auto doomed = std::make_unique<EventSubscription>();
+    Events::localEventHandlers.Add(
+        EventHandler(this, &journal, [&](EventSender, int, const std::any&) { doomed.reset(); }));
+    doomed->Subscribe(Events::localEventHandlers,
+        EventHandler(&calls, nullptr, [&calls](EventSender, int, const std::any&) { ++calls; }));
+    Events::ariseHandlers(nullptr, Events::TURN_CHANGED);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Events::localEventHandlers.Count(), 1U);
+}
+
+TEST_F(EventsTest, ConcurrentSubscribersLoseNoChange)
+{
+    constexpr int THREADS = 4;
+    constexpr int HANDLERS = 200;
+    std::vector<int> targets(THREADS * HANDLERS);
+    const auto run = [&targets](int first, bool add) {
+        for (int i = first; i < first + HANDLERS; ++i) {
+            EventHandler handler(
+                &targets[static_cast<std::size_t>(i)], nullptr, [](EventSender, int, const std::any&) {});
+            if (add) {
+                Events::localEventHandlers.Add(handler);
+            } else {
+                Events::localEventHandlers.Remove(handler);
+            }
+        }
+    };
+    for (const bool add : { true, false }) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < THREADS; ++t) {
+            threads.emplace_back(run, t * HANDLERS, add);
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(Events::localEventHandlers.Count(), add ? targets.size() : 0U);
+    }
 }
 
 TEST_F(EventsTest, SubscriptionRemovesItsHandlerWhenItsOwnerGoes)

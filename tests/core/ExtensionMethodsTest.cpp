@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "core/Logger.h"
+#include "platform/engine/LogCapture.h"
 
 namespace {
 
@@ -161,6 +165,34 @@ TEST(ExtensionMethodsTest, ParseVersionNormalisesTheSeparator)
     }
 }
 
+TEST(ExtensionMethodsTest, TimestampsCountFromTheEpochOfTheClockReadingItself)
+{
+    using namespace std::chrono;
+    const auto epoch = sys_days(1970y / 1 / 1);
+    struct Case {
+        sys_time<microseconds> time;
+        std::int64_t seconds;
+        std::int64_t milliseconds;
+    };
+    const std::vector<Case> cases = {
+        { epoch, 0, 0 },
+        { epoch - 500ms, 0, -500 }, // seconds truncate toward zero
+        { epoch - 1500ms, -1, -1500 },
+        { epoch + 500us, 0, 0 }, // milliseconds round half to even
+        { epoch + 1500us, 0, 2 },
+        { epoch - 500us, 0, 0 },
+        { sys_days(2024y / 3 / 10) + 12h + 34min + 56s, 1'710'074'096, 1'710'074'096'000 },
+    };
+    for (const auto& [time, seconds, milliseconds] : cases) {
+        EXPECT_EQ(ExtensionMethods::ToTimestampSeconds(time), seconds);
+        EXPECT_EQ(ExtensionMethods::ToTimestampMilliseconds(time), milliseconds);
+        // A local reading is taken as it reads, without a time-zone shift.
+        const local_time<microseconds> local(time.time_since_epoch());
+        EXPECT_EQ(ExtensionMethods::ToTimestampSeconds(local), seconds);
+        EXPECT_EQ(ExtensionMethods::ToTimestampMilliseconds(local), milliseconds);
+    }
+}
+
 TEST(ExtensionMethodsTest, WriteToCarriesBothEndsOfAMove)
 {
     using Kind = ExtensionMethods::MoveEnd::Kind;
@@ -230,6 +262,41 @@ TEST(ExtensionMethodsTest, DeserializeMoveRecordRejectsMalformedMaps)
     for (const auto& data : malformed) {
         EXPECT_THROW(ExtensionMethods::DeserializeMoveRecord(data), std::invalid_argument) << data.dump();
     }
+}
+
+std::exception_ptr ThreeDeep()
+{
+    try {
+        try {
+            try {
+                throw std::runtime_error("socket closed");
+            } catch (...) {
+                std::throw_with_nested(std::runtime_error("read failed"));
+            }
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("profile load failed"));
+        }
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+TEST(ExtensionMethodsTest, LogAllLogsTheExceptionItsInnermostAndItsDirectInner)
+{
+    Logger::LOG_ENABLED = true;
+    const engine::LogCapture log;
+    ExtensionMethods::LogAll(ThreeDeep());
+    ExtensionMethods::LogAll(nullptr);
+    ExtensionMethods::LogAll(std::make_exception_ptr(std::runtime_error("alone")));
+    Logger::LOG_ENABLED = false;
+    std::vector<std::string> lines;
+    for (const auto& [level, line] : log.Lines()) {
+        EXPECT_EQ(level, engine::LogLevel::Exception);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(
+        lines, (std::vector<std::string>{ "profile load failed", "socket closed", "read failed", "alone" }));
 }
 
 TEST(ExtensionMethodsTest, CloneCopiesTheListNotTheSharedElements)

@@ -1,6 +1,5 @@
 // Raw protocol messages against the service: replies, events and bad input.
 #include "platform/backend/DatabaseProtocol.h"
-#include "platform/backend/tree/NodeJson.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/tree/NodeJson.h"
 #include "server/DatabaseService.h"
 #include "server/SqliteStore.h"
 

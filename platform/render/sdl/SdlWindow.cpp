@@ -101,11 +101,10 @@ void SdlWindow::Append(std::vector<InputEvent>& out, const SDL_Event& event)
         out.push_back(Event(InputEventKind::Quit));
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-            out.push_back(Event(InputEventKind::FocusLost));
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED
-            || event.window.event == SDL_WINDOWEVENT_RESTORED) {
-            out.push_back(Event(InputEventKind::FocusGained));
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            out.push_back(Event(InputEventKind::Background));
+        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            out.push_back(Event(InputEventKind::Foreground));
         }
         break;
     case SDL_MOUSEBUTTONDOWN:

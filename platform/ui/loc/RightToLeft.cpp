@@ -30,8 +30,12 @@ std::string FixLine(std::string_view line)
     if (fribidi_log2vis(logical.data(), length, &direction, visual.data(), nullptr, nullptr, nullptr) == 0) {
         return std::string(line);
     }
+    // Ligatures leave a filler character where the joined letter was.
+    visual.resize(logical.size());
+    std::erase(visual, FriBidiChar{0xFEFF});
+    const auto shown = static_cast<FriBidiStrIndex>(visual.size());
     std::string out(logical.size() * 4 + 1, '\0');
-    const FriBidiStrIndex bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, visual.data(), length, out.data());
+    const FriBidiStrIndex bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, visual.data(), shown, out.data());
     out.resize(static_cast<std::size_t>(bytes));
     return out;
 }

@@ -152,7 +152,7 @@ TextLayoutResult TextLayout::Layout(
             const float height = static_cast<float>(fonts.LineHeight(size));
             if (!piece.text.empty()) {
                 result.runs.push_back({piece.text, WeightOf(*piece.style, settings), size,
-                    piece.style->color.value_or(settings.color),
+                    piece.style->color,
                     {x, y + (line.height - height), piece.width, height}});
             }
             x += piece.width;

@@ -8,6 +8,7 @@
 #include "platform/render/Geometry.h"
 #include "platform/ui/text/RichText.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@ enum class VerticalAlign { Top, Middle, Bottom };
 
 struct TextSettings {
     int fontSize = 40;
-    render::Color color = render::colors::WHITE;
     bool bold = false;
     HorizontalAlign horizontal = HorizontalAlign::Left;
     VerticalAlign vertical = VerticalAlign::Top;
@@ -30,7 +30,7 @@ struct PlacedRun {
     std::string text;
     render::FontWeight weight = render::FontWeight::Regular;
     int size = 0;
-    render::Color color;
+    std::optional<render::Color> color;  // from markup; none: the label's colour
     render::Rect rect;  // relative to the box's top-left corner
 };
 

@@ -40,6 +40,7 @@ TEST(SceneLoaderTest, LoadReplacesSceneObjectsAndKeepsPersistentOnes)
         // The new scene's roots already exist when the notification fires.
         changes.push_back(from.name + "->" + to.name + ":" + std::to_string(to.buildIndex) + ":"
             + std::to_string(SceneObject::Find(to.name + "Root") != nullptr));
+        journal.push_back("scene changed");
     });
     driver.RunFrames(1);
     journal.clear();
@@ -53,7 +54,11 @@ TEST(SceneLoaderTest, LoadReplacesSceneObjectsAndKeepsPersistentOnes)
     EXPECT_EQ(changes, (std::vector<std::string>{ "SplashScene->MainScene:1:1" }));
     EXPECT_EQ(journal,
         (Journal{ "SplashSceneRoot:disable", "SplashSceneRoot:destroy", "MainSceneRoot:wake",
-            "MainSceneRoot:enable" }));
+            "MainSceneRoot:enable", "scene changed" }));
+    journal.clear();
+    driver.RunFrames(1);
+    // The persistent object carries on; the new scene's component starts.
+    EXPECT_EQ(journal, (Journal{ "MainSceneRoot:start", "MainSceneRoot:update" }));
 }
 
 TEST(SceneLoaderTest, LoadAskedForDuringAFrameHappensAtItsEnd)

@@ -122,5 +122,19 @@ TEST_F(AccessRulesTest, ReadsAndEventsAreFilteredForOtherUsers)
     EXPECT_EQ(seen, (std::vector<std::string>{ R"({"profile":{"n":"A"}})", R"({"profile":{"n":"B"}})" }));
 }
 
+TEST_F(AccessRulesTest, SigningOutEndsListensTheUserMayNoLongerRead)
+{
+    auto& alice = Connect("alice");
+    std::vector<std::string> seen;
+    alice.database.GetReference("users/alice").OnValueChanged([&](const backend::DatabaseEvent& event) {
+        seen.push_back(
+            event.error ? "error " + std::to_string(event.error->code) : event.snapshot.GetRawJsonValue());
+    });
+    Settle();
+    alice.transport->SetUserId("");
+    Settle();
+    EXPECT_EQ(seen, (std::vector<std::string>{ "null", "error -3" }));
+}
+
 } // namespace
 } // namespace server::testing

@@ -296,6 +296,13 @@ void DatabaseService::Handle(const std::shared_ptr<SessionState>& session, const
             DatabaseProtocol::ErrorReply(
                 *id, DatabaseError::Make(DatabaseErrorKind::InvalidInput, error.what())),
             false);
+    } catch (const std::exception& error) {
+        // A fault of ours (or of the rules); the connection and the data stay sound.
+        engine::Log::Error(std::string("database: request failed: ") + error.what());
+        Queue(session->sink,
+            DatabaseProtocol::ErrorReply(
+                *id, DatabaseError::Make(DatabaseErrorKind::OperationFailed, error.what())),
+            false);
     }
 }
 

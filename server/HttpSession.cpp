@@ -98,9 +98,14 @@ void HttpSession::OnRead(beast::error_code error)
         return;
     }
     auto raw = parser->release();
-    if (beast::websocket::is_upgrade(raw)) {
-        if (raw.target() == backend::HostedServiceProtocol::WEBSOCKET_PATH) {
-            std::make_shared<WebSocketSession>(std::move(stream), context)->Run(std::move(raw));
+    const std::string prefix = std::string(backend::HostedServiceProtocol::WEBSOCKET_PATH) + "/";
+    if (beast::websocket::is_upgrade(raw) && raw.target().starts_with(prefix)) {
+        auto socket = std::make_shared<WebSocketSession>(
+            std::move(stream), context, std::string(raw.target().substr(prefix.size())));
+        if (socket->Open()) {
+            socket->Run(std::move(raw));
+        } else {
+            socket->Refuse(raw.version());
         }
         return;
     }

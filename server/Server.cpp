@@ -42,9 +42,9 @@ Server::~Server()
     work.join();
 }
 
-void Server::SetWebSocketService(std::shared_ptr<WebSocketService> service)
+void Server::SetDatabaseHost(std::shared_ptr<backend::DatabaseHost> host)
 {
-    webSocketService = std::move(service);
+    database = std::move(host);
 }
 
 void Server::Start(std::uint16_t requestedPort)
@@ -53,8 +53,8 @@ void Server::Start(std::uint16_t requestedPort)
         throw std::logic_error("the server is already running");
     }
     io = std::make_unique<boost::asio::io_context>(config.threads);
-    context = std::make_unique<ServerContext>(
-        ServerContext{ config, router, work, auth, webSocketService, sessions });
+    context
+        = std::make_unique<ServerContext>(ServerContext{ config, router, work, auth, database, sessions });
     listener = std::make_shared<HttpServer>(*io, *context);
     try {
         listener->Listen(config.bindAddress, requestedPort);

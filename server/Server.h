@@ -21,10 +21,13 @@
 #include "server/SqliteConnection.h"
 #include "server/TokenSigner.h"
 
+namespace backend {
+class DatabaseHost;
+}
+
 namespace server {
 
 class HttpServer;
-class WebSocketService;
 struct ServerContext;
 
 class Server {
@@ -34,8 +37,8 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Set before Start; without one, signed-in sockets get no handler.
-    void SetWebSocketService(std::shared_ptr<WebSocketService> service);
+    // The realtime database the sockets reach; set before Start.
+    void SetDatabaseHost(std::shared_ptr<backend::DatabaseHost> host);
 
     // Listens on the configured address; port 0 picks a free one. Throws when it cannot bind.
     void Start(std::uint16_t port);
@@ -65,7 +68,7 @@ private:
     HttpRouter router;
     SessionRegistry sessions;
     boost::asio::thread_pool work{ 2 };
-    std::shared_ptr<WebSocketService> webSocketService;
+    std::shared_ptr<backend::DatabaseHost> database;
 
     std::unique_ptr<ServerContext> context;
     std::unique_ptr<boost::asio::io_context> io;

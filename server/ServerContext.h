@@ -1,16 +1,19 @@
 // What every connection of the server shares: settings, routes, the worker
-// pool for blocking work, auth, the WebSocket service and the live-session list.
+// pool for blocking work, auth, the realtime database and the live-session list.
 #pragma once
 
 #include <boost/asio/thread_pool.hpp>
 #include <memory>
+
+namespace backend {
+class DatabaseHost;
+}
 
 namespace server {
 
 class AuthService;
 class HttpRouter;
 class SessionRegistry;
-class WebSocketService;
 struct ServerConfig;
 
 struct ServerContext {
@@ -18,7 +21,7 @@ struct ServerContext {
     const HttpRouter& router;
     boost::asio::thread_pool& work;
     AuthService& auth;
-    std::shared_ptr<WebSocketService> webSocketService;
+    std::shared_ptr<backend::DatabaseHost> database;
     SessionRegistry& sessions;
 };
 

@@ -2,10 +2,10 @@
 // the connection goes on; an oversized one or a stalled reader ends only this connection.
 #include "server/WebSocketSession.h"
 
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <chrono>
 
+#include "platform/backend/DatabaseProtocol.h"
 #include "platform/backend/HostedServiceProtocol.h"
 #include "platform/engine/Log.h"
 #include "server/AuthService.h"
@@ -17,19 +17,44 @@ namespace server {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 namespace protocol = backend::HostedServiceProtocol;
+using backend::DatabaseError;
+using backend::DatabaseErrorKind;
+using backend::DatabaseProtocol;
 
-WebSocketSession::WebSocketSession(beast::tcp_stream&& stream, const ServerContext& context)
+namespace {
+
+constexpr std::size_t KEPT_BUFFER_BYTES = 16 * 1024;
+
+} // namespace
+
+WebSocketSession::WebSocketSession(
+    beast::tcp_stream&& stream, const ServerContext& context, std::string instance)
     : socket(std::move(stream))
     , context(context)
+    , instance(std::move(instance))
 {
 }
 
 WebSocketSession::~WebSocketSession()
 {
-    if (handler) {
-        engine::RunGuarded("connection close", [this] { handler->OnClose(); });
-    }
+    // The database session ends its listens; it never delivers once destroyed.
+    database.reset();
     context.sessions.Remove(registryId);
+}
+
+bool WebSocketSession::Open()
+{
+    if (!context.database) {
+        return false;
+    }
+    std::weak_ptr<WebSocketSession> weak = weak_from_this();
+    database = context.database->OpenSession(instance, "", [weak](nlohmann::json message) {
+        if (const auto self = weak.lock()) {
+            const bool reply = DatabaseProtocol::ReplyId(message).has_value();
+            self->Send(message.dump(), reply ? Kind::Reply : Kind::Event);
+        }
+    });
+    return database != nullptr;
 }
 
 void WebSocketSession::Run(beast::http::request<beast::http::string_body> request)
@@ -49,6 +74,21 @@ void WebSocketSession::Run(beast::http::request<beast::http::string_body> reques
     });
 }
 
+void WebSocketSession::Refuse(unsigned httpVersion)
+{
+    namespace http = beast::http;
+    auto response = std::make_shared<http::response<http::string_body>>(http::status::not_found, httpVersion);
+    response->set(http::field::content_type, "text/plain");
+    response->body() = "no such database instance";
+    response->keep_alive(false);
+    response->prepare_payload();
+    http::async_write(socket.next_layer(), *response,
+        [self = shared_from_this(), response](beast::error_code, std::size_t) {
+            beast::error_code ignored;
+            self->socket.next_layer().socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+        });
+}
+
 void WebSocketSession::Read()
 {
     socket.async_read(buffer, [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
@@ -61,21 +101,18 @@ void WebSocketSession::OnRead(beast::error_code error, std::size_t)
     if (error) {
         if (error == websocket::error::message_too_big) {
             engine::Log::Warning("websocket: message over the size limit, connection closed");
-            socket.async_close(
-                websocket::close_code::too_big, [self = shared_from_this()](beast::error_code) {});
         }
         Shutdown();
         return;
     }
     if (!socket.got_text()) {
-        SendError(
-            nullptr, protocol::ERROR_INVALID_ARGUMENT, protocol::CODE_GENERIC, "messages must be JSON text");
+        SendError(nullptr, DatabaseErrorKind::InvalidInput, "messages must be JSON text");
     } else {
         HandleText(beast::buffers_to_string(buffer.data()));
     }
     buffer.consume(buffer.size());
     // A one-off large message must not keep its buffer for the connection's life.
-    if (buffer.capacity() > 16 * 1024) {
+    if (buffer.capacity() > KEPT_BUFFER_BYTES) {
         buffer.shrink_to_fit();
     }
     Read();
@@ -83,68 +120,65 @@ void WebSocketSession::OnRead(beast::error_code error, std::size_t)
 
 void WebSocketSession::HandleText(const std::string& text)
 {
-    auto message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object() || !message.contains("op") || !message["op"].is_string()) {
-        const auto id = message.is_object() && message.contains("id") ? message["id"] : nlohmann::json();
-        SendError(id, protocol::ERROR_INVALID_ARGUMENT, protocol::CODE_GENERIC,
-            "a message is a JSON object with an \"op\"");
+    const auto message = nlohmann::json::parse(text, nullptr, false);
+    const auto id = message.is_object() && message.contains(DatabaseProtocol::ID)
+        ? message[DatabaseProtocol::ID]
+        : nlohmann::json();
+    if (!message.is_object() || !message.contains(DatabaseProtocol::OP)
+        || !message[DatabaseProtocol::OP].is_string()) {
+        SendError(id, DatabaseErrorKind::InvalidInput, "a message is a JSON object with an \"op\"");
         return;
     }
-    if (message["op"] == "auth") {
+    if (message[DatabaseProtocol::OP] == "auth") {
         Authenticate(message);
         return;
     }
-    const auto id = message.contains("id") ? message["id"] : nlohmann::json();
-    if (!handler) {
-        SendError(id, protocol::ERROR_UNAUTHENTICATED, protocol::CODE_PERMISSION_DENIED, "sign in first");
+    if (uid.empty()) {
+        SendError(id, DatabaseErrorKind::PermissionDenied, "sign in first");
+        return;
+    }
+    if (!id.is_number_integer()) {
+        SendError(id, DatabaseErrorKind::InvalidInput, "a request needs an integer \"id\"");
         return;
     }
     if (pendingRequests.load() >= context.config.maxPendingRequests) {
-        SendError(id, protocol::ERROR_RATE_LIMITED, protocol::CODE_GENERIC, "too many pending requests");
+        SendError(id, DatabaseErrorKind::Unavailable, "too many pending requests");
         return;
     }
-    if (!id.is_null()) {
-        ++pendingRequests;
-    }
-    if (!engine::RunGuarded("websocket message", [&] { handler->OnMessage(message); }) && !id.is_null()) {
-        SendError(id, protocol::ERROR_INTERNAL, protocol::CODE_GENERIC, "the request failed", Kind::Reply);
+    ++pendingRequests;
+    if (!engine::RunGuarded("websocket message", [&] { database->Receive(message); })) {
+        SendError(id, DatabaseErrorKind::OperationFailed, "the request failed", Kind::Reply);
     }
 }
 
 void WebSocketSession::Authenticate(const nlohmann::json& message)
 {
-    const auto id = message.contains("id") ? message["id"] : nlohmann::json();
+    const auto id = message.contains(DatabaseProtocol::ID) ? message[DatabaseProtocol::ID] : nlohmann::json();
     const auto token = message.contains(protocol::KEY_TOKEN) && message[protocol::KEY_TOKEN].is_string()
         ? message[protocol::KEY_TOKEN].get<std::string>()
         : std::string();
     const auto verified = context.auth.VerifyAccessToken(token);
     if (!verified) {
-        SendError(id, protocol::ERROR_USER_INVALID, protocol::CODE_USER_INVALID,
-            "the credential is invalid or has expired");
+        SendError(id, DatabaseErrorKind::PermissionDenied, "the credential is invalid or has expired");
         return;
     }
-    // A refreshed token of the same user keeps the handler and its listeners.
-    if (*verified != uid || !handler) {
-        if (handler) {
-            handler->OnClose();
-            handler.reset();
-        }
+    // A refreshed token of the same user keeps the session and its listens.
+    if (*verified != uid) {
         uid = *verified;
-        if (context.webSocketService) {
-            handler = context.webSocketService->Open(
-                uid, std::static_pointer_cast<MessageSink>(shared_from_this()));
-        }
+        database->SetUserId(uid);
     }
-    Send(nlohmann::json{ { "id", id }, { "ok", true }, { protocol::KEY_UID, uid } }.dump(), Kind::Event);
+    Send(nlohmann::json{ { DatabaseProtocol::ID, id }, { DatabaseProtocol::OK, true },
+             { protocol::KEY_UID, uid } }
+             .dump(),
+        Kind::Event);
 }
 
 void WebSocketSession::SendError(
-    const nlohmann::json& id, const char* kind, int code, const std::string& message, Kind sendKind)
+    const nlohmann::json& id, DatabaseErrorKind kind, const std::string& message, Kind sendKind)
 {
-    Send(nlohmann::json{ { "id", id },
-             { protocol::KEY_ERROR,
-                 { { protocol::KEY_KIND, kind }, { protocol::KEY_CODE, code },
-                     { protocol::KEY_MESSAGE, message } } } }
+    const auto error = DatabaseError::Make(kind, message);
+    Send(nlohmann::json{ { DatabaseProtocol::ID, id }, { DatabaseProtocol::OK, false },
+             { DatabaseProtocol::ERROR, DatabaseProtocol::ErrorToJson(error) } }
              .dump(),
         sendKind);
 }
@@ -164,7 +198,6 @@ void WebSocketSession::Send(std::string text, Kind kind)
         }
         queuedBytes += text.size();
         if (queuedBytes > context.config.maxSendQueueBytes) {
-            // The client does not read: drop it rather than grow without bound.
             closed = true;
             overflow = true;
         } else {
@@ -174,6 +207,7 @@ void WebSocketSession::Send(std::string text, Kind kind)
         }
     }
     if (overflow) {
+        // The client does not read: drop it rather than grow without bound.
         engine::Log::Warning("websocket: client too slow, connection closed");
         Close();
     } else if (start) {
@@ -200,12 +234,12 @@ void WebSocketSession::OnWrite(beast::error_code error)
         const std::lock_guard lock(queueMutex);
         queuedBytes -= queue.front().size();
         queue.pop_front();
-        more = !error && !queue.empty() && !closed;
-        writing = more;
         if (error) {
             queue.clear();
             queuedBytes = 0;
         }
+        more = !error && !queue.empty() && !closed;
+        writing = more;
     }
     if (more) {
         Write();
@@ -215,10 +249,7 @@ void WebSocketSession::OnWrite(beast::error_code error)
 void WebSocketSession::Close()
 {
     boost::asio::post(socket.get_executor(), [self = shared_from_this()] {
-        {
-            const std::lock_guard lock(self->queueMutex);
-            self->closed = true;
-        }
+        self->Shutdown();
         beast::error_code ignored;
         beast::get_lowest_layer(self->socket)
             .socket()

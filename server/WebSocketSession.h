@@ -1,7 +1,7 @@
-// One client's WebSocket: reads JSON messages one at a time (size-capped),
-// signs the connection in with an "auth" message, hands the rest to the
-// service's handler and writes replies and events in order. Idle connections
-// are pinged and closed when silent.
+// One client's WebSocket to one database instance: reads JSON messages one at a
+// time (size-capped), signs the connection in with an "auth" message, hands the
+// requests to the database session and writes its replies and events in order.
+// Idle connections are pinged and closed when silent.
 #pragma once
 
 #include <atomic>
@@ -14,22 +14,28 @@
 #include <mutex>
 #include <string>
 
+#include "platform/backend/DatabaseError.h"
+#include "platform/backend/DatabaseHost.h"
 #include "server/ClosableSession.h"
 #include "server/ServerContext.h"
-#include "server/WebSocketService.h"
 
 namespace server {
 
-class WebSocketSession : public ClosableSession,
-                         public MessageSink,
-                         public std::enable_shared_from_this<WebSocketSession> {
+class WebSocketSession : public ClosableSession, public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(boost::beast::tcp_stream&& stream, const ServerContext& context);
+    enum class Kind { Reply, Event };
+
+    WebSocketSession(boost::beast::tcp_stream&& stream, const ServerContext& context, std::string instance);
     ~WebSocketSession() override;
 
+    // False when the instance does not exist: the caller answers the upgrade with 404.
+    bool Open();
     void Run(boost::beast::http::request<boost::beast::http::string_body> request);
+    // Answers the upgrade with 404 and closes.
+    void Refuse(unsigned httpVersion);
 
-    void Send(std::string text, Kind kind) override;
+    // Thread-safe; texts go out in the order of the calls. A Reply answers one request.
+    void Send(std::string text, Kind kind);
     void Close() override;
 
 private:
@@ -37,7 +43,7 @@ private:
     void OnRead(boost::beast::error_code error, std::size_t bytes);
     void HandleText(const std::string& text);
     void Authenticate(const nlohmann::json& message);
-    void SendError(const nlohmann::json& id, const char* kind, int code, const std::string& message,
+    void SendError(const nlohmann::json& id, backend::DatabaseErrorKind kind, const std::string& message,
         Kind sendKind = Kind::Event);
     void Write();
     void OnWrite(boost::beast::error_code error);
@@ -47,8 +53,9 @@ private:
     boost::beast::flat_buffer buffer;
     const ServerContext& context;
     std::uint64_t registryId = 0;
+    std::string instance;
     std::string uid;
-    std::unique_ptr<ConnectionHandler> handler;
+    std::unique_ptr<backend::DatabaseHost::Session> database;
     std::atomic<std::size_t> pendingRequests{ 0 };
 
     std::mutex queueMutex;

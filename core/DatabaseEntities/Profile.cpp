@@ -123,17 +123,6 @@ Profile::SerializableProfile Profile::ToSerializable() const
 
 namespace {
 
-bool IsLeapYear(std::int64_t year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-std::int64_t DaysInMonth(std::int64_t month, std::int64_t year)
-{
-    static constexpr std::int64_t DAYS[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-    return month == 2 && IsLeapYear(year) ? 29 : DAYS[month - 1];
-}
-
 std::vector<std::string_view> SplitAtDash(std::string_view text)
 {
     std::vector<std::string_view> parts;
@@ -150,7 +139,7 @@ std::vector<std::string_view> SplitAtDash(std::string_view text)
 
 } // namespace
 
-std::optional<Profile::BirthDay> Profile::ParseBirthDate() const
+std::optional<std::chrono::year_month_day> Profile::ParseBirthDate() const
 {
     constexpr std::size_t SHORTEST_DATE = 3;
     if (BirthDate.size() < SHORTEST_DATE) {
@@ -160,11 +149,13 @@ std::optional<Profile::BirthDay> Profile::ParseBirthDate() const
     if (parts.size() == 3) {
         const auto month = RecordValue::ParseWhole(parts[0], 1, 12);
         const auto year = RecordValue::ParseWhole(parts[2], 1, 9999);
-        if (month && year) {
-            const auto day = RecordValue::ParseWhole(parts[1], 1, DaysInMonth(*month, *year));
-            if (day) {
-                return BirthDay{ static_cast<std::int32_t>(*month), static_cast<std::int32_t>(*day),
-                    static_cast<std::int32_t>(*year) };
+        const auto day = RecordValue::ParseWhole(parts[1], 1, 31);
+        if (month && day && year) {
+            const std::chrono::year_month_day date{ std::chrono::year(static_cast<int>(*year)),
+                std::chrono::month(static_cast<unsigned>(*month)),
+                std::chrono::day(static_cast<unsigned>(*day)) };
+            if (date.ok()) {
+                return date;
             }
         }
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -51,13 +52,6 @@ public:
         bool operator==(const SerializableProfile&) const = default;
     };
 
-    // A birth date split into its parts.
-    struct BirthDay {
-        std::int32_t month = 0;
-        std::int32_t day = 0;
-        std::int32_t year = 0;
-    };
-
     Profile() = default;
     // From the node's key/value map; see ReadFaults for what could not be read.
     explicit Profile(const nlohmann::json& map);
@@ -67,7 +61,7 @@ public:
 
     // BirthDate as month-day-year when it is a real calendar date; no value when
     // missing, too short or malformed (a malformed one is logged).
-    std::optional<BirthDay> ParseBirthDate() const;
+    std::optional<std::chrono::year_month_day> ParseBirthDate() const;
 
     bool operator==(const Profile&) const = default;
 

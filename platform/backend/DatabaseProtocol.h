@@ -40,7 +40,9 @@ namespace backend {
 //   data     {"event":"data", "listen":L, "path", "value"}
 //            the stored value at "path" (the listen's path or below it) is now "value"
 //            (null: absent). For a listen with a query, "path" is the listen's path and
-//            "value" the whole new window.
+//            "value" the whole new window. With "merge":true, "path" is the listen's
+//            path and "value" an object of child paths (relative, may be nested) with
+//            their new values, all from one update: apply them together.
 //   revoked  {"event":"revoked", "listen":L, "error"}: the listen ended on the service's
 //            side (for example access lost); no more events come for L.
 //
@@ -66,6 +68,7 @@ public:
     static constexpr const char* ERROR = "error";
     static constexpr const char* COMMITTED = "committed";
     static constexpr const char* EVENT = "event";
+    static constexpr const char* MERGE = "merge";
 
     // Operations and events.
     static constexpr const char* OP_GET = "get";

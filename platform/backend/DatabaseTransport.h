@@ -19,8 +19,9 @@ public:
     virtual ~DatabaseTransport() = default;
 
     // Called once, before the first Send. The handlers run on the transport's own
-    // thread (or any one thread at a time), never inside Send or Start. When the
-    // transport is connected at once, it reports onConnectionState(true) after Start.
+    // thread (or any one thread at a time), never inside Send; onConnectionState
+    // may run inside Start. A transport that connects reports
+    // onConnectionState(true) before it delivers any message.
     virtual void Start(Handlers handlers) = 0;
 
     // Sends one request. While connected, the service answers it with exactly one

@@ -12,8 +12,10 @@
 #include <typeinfo>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/CrashReporter.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/PlayerPreferences.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SystemClock.h"
 
@@ -25,6 +27,11 @@ Engine* current = nullptr;
 std::shared_ptr<Clock> ClockOrDefault(std::shared_ptr<Clock> clock)
 {
     return clock ? std::move(clock) : std::make_shared<SystemClock>();
+}
+
+void RealSleep(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 class DepthScope {
@@ -46,11 +53,13 @@ private:
 
 Engine::Engine(EngineOptions options)
     : clock(ClockOrDefault(std::move(options.clock)))
+    , sleep(options.sleep ? std::move(options.sleep) : RealSleep)
     , dataFolder(options.dataFolder.empty() ? DataFolder::Default() : options.dataFolder)
     , time(*clock, options.maxDeltaTime)
     , physicsStep(options.physicsStep)
     , maxPhysicsSteps(options.maxPhysicsStepsPerFrame)
     , routines(time, callbackDepth)
+    , random(options.randomSeed.value_or(Random::SystemSeed()))
     , scenes(*this)
 {
     assert(current == nullptr && "only one engine runs at a time");
@@ -64,7 +73,26 @@ Engine::~Engine()
     quitting = true;
     scenes.UnloadAll();
     routines.StopAll();
+    if (preferences && preferences->HasUnsavedChanges()) {
+        preferences->Save();
+    }
     current = nullptr;
+}
+
+PlayerPreferences& Engine::GetPreferences()
+{
+    if (!preferences) {
+        preferences = std::make_unique<PlayerPreferences>(dataFolder / PlayerPreferences::FILE_NAME);
+    }
+    return *preferences;
+}
+
+CrashReporter& Engine::GetCrashReporter()
+{
+    if (!crashReporter) {
+        crashReporter = std::make_unique<CrashReporter>(dataFolder / CrashReporter::FILE_NAME);
+    }
+    return *crashReporter;
 }
 
 Engine& Engine::Instance()
@@ -113,21 +141,26 @@ void Engine::Step()
 
 std::uint64_t Engine::Run(const std::function<bool()>& keepRunning, std::uint64_t maxFrames)
 {
-    using std::chrono::steady_clock;
     std::uint64_t frames = 0;
-    auto next = steady_clock::now();
+    double next = clock->MonotonicSeconds();
     while (!quitRequested && (maxFrames == 0 || frames < maxFrames) && (!keepRunning || keepRunning())) {
-        Step();
-        ++frames;
-        const auto period = std::chrono::duration_cast<steady_clock::duration>(
-            std::chrono::duration<double>(1.0 / time.TargetFrameRate()));
-        next += period;
-        const auto now = steady_clock::now();
-        if (next < now) {
+        if (appPaused) {
+            // No frame while in the background; input systems still run so
+            // the window can report that the app is back.
+            const DepthScope scope(callbackDepth);
+            systems.Run(FramePhase::Input);
+        } else {
+            Step();
+            ++frames;
+        }
+        next += 1.0 / time.TargetFrameRate();
+        const double now = clock->MonotonicSeconds();
+        if (next <= now) {
             // Late: start the next frame now and do not try to catch up.
             next = now;
+        } else {
+            sleep(next - now);
         }
-        std::this_thread::sleep_until(next);
     }
     return frames;
 }
@@ -147,6 +180,9 @@ void Engine::SetAppPaused(bool paused)
         if (component != nullptr && component->enabledNow) {
             Call(*component, "OnAppPause", [&] { component->OnAppPause(paused); });
         }
+    }
+    if (paused && preferences && preferences->HasUnsavedChanges()) {
+        preferences->Save();
     }
     if (!InCallback()) {
         FlushDestroys();

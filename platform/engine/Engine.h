@@ -29,6 +29,7 @@
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
 #include "platform/engine/RoutineScheduler.h"
@@ -37,6 +38,8 @@
 namespace engine {
 
 class Component;
+class CrashReporter;
+class PlayerPreferences;
 class SceneObject;
 
 struct EngineOptions {
@@ -51,6 +54,9 @@ struct EngineOptions {
     int maxPhysicsStepsPerFrame = 8;
     // The longest frame delta game time takes in one frame.
     double maxDeltaTime = 1.0 / 3.0;
+    // How the real loop waits for its next frame; null means a real sleep.
+    // Tests pass one that advances their simulated clock instead.
+    std::function<void(double seconds)> sleep;
 };
 
 class Engine {
@@ -68,10 +74,12 @@ public:
     void Step();
     // Runs frames at the target frame rate until keepRunning says no, a quit is
     // requested, or maxFrames frames ran (0: no limit). Returns the frames run.
+    // While the app is paused only the input systems run.
     std::uint64_t Run(const std::function<bool()>& keepRunning, std::uint64_t maxFrames = 0);
 
     // The app goes to the background (no frames run, real time goes on) or
-    // comes back; every enabled component hears OnAppPause.
+    // comes back; every enabled component hears OnAppPause. Unsaved
+    // preferences are saved on the way out, as a phone may end a paused app.
     void SetAppPaused(bool paused);
     bool IsAppPaused() const { return appPaused; }
 
@@ -88,6 +96,10 @@ public:
     MainThreadQueue& GetMainQueue() { return mainQueue; }
     FrameSystems& GetSystems() { return systems; }
     const std::filesystem::path& DataFolder() const { return dataFolder; }
+    // Made on first use, in the data folder.
+    PlayerPreferences& GetPreferences();
+    CrashReporter& GetCrashReporter();
+    Random& GetRandom() { return random; }
 
     // Whether an engine callback is running or a frame is in progress; object
     // destruction and scene loads asked for now wait for the end of the frame.
@@ -124,6 +136,7 @@ private:
     void RunPhysics();
 
     std::shared_ptr<Clock> clock;
+    std::function<void(double)> sleep;
     std::filesystem::path dataFolder;
     FrameTime time;
     int callbackDepth = 0;
@@ -145,6 +158,9 @@ private:
     bool componentsDirty = false;
     std::vector<Handle<SceneObject>> pendingObjectDestroys;
     std::vector<Handle<Component>> pendingComponentDestroys;
+    Random random;
+    std::unique_ptr<PlayerPreferences> preferences;
+    std::unique_ptr<CrashReporter> crashReporter;
     SceneLoader scenes;
 };
 

@@ -54,6 +54,14 @@ void Wait::await_suspend(Routine::CoroutineHandle waiting)
     state->Scheduler().Suspend(*state, waiting, *this);
 }
 
+std::string RoutineScheduler::Describe(const RoutineState& state)
+{
+    if (state.owner != nullptr && !state.ownerToken.expired()) {
+        return "routine on '" + state.owner->Name() + "'";
+    }
+    return "routine";
+}
+
 RoutineScheduler::RoutineScheduler(const FrameTime& time, int& callbackDepth)
     : time(time)
     , callbackDepth(callbackDepth)
@@ -144,7 +152,8 @@ bool RoutineScheduler::IsReady(RoutineState& state)
         }
         bool holds = false;
         const DepthScope scope(callbackDepth);
-        const bool ok = RunGuarded("routine wait condition", [&] { holds = state.predicate(); });
+        const bool ok = RunGuardedDescribed(
+            [&] { return "wait condition of " + Describe(state); }, [&] { holds = state.predicate(); });
         if (!ok) {
             Stop(state);
             return false;
@@ -162,18 +171,14 @@ void RoutineScheduler::Resume(RoutineState& state)
     state.running = true;
     {
         const DepthScope scope(callbackDepth);
-        RunGuarded("routine step", [&] { state.leaf.resume(); });
+        RunGuardedDescribed([&] { return "step of " + Describe(state); }, [&] { state.leaf.resume(); });
     }
     state.running = false;
     if (state.finished) {
         if (state.exception) {
-            try {
-                std::rethrow_exception(state.exception);
-            } catch (const std::exception& error) {
-                Log::Exception(error, "routine ended by an exception");
-            } catch (...) {
-                Log::Write(LogLevel::Exception, "routine ended by an exception: unknown exception");
-            }
+            // The boundary logs it; the routine is over either way.
+            RunGuardedDescribed([&] { return Describe(state) + " ended by an exception"; },
+                [&] { std::rethrow_exception(state.exception); });
         }
         Release(state);
     } else if (state.stopRequested) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Routine.h"
@@ -51,6 +52,7 @@ private:
     void Resume(RoutineState& state);
     void Release(RoutineState& state);
     void Compact();
+    static std::string Describe(const RoutineState& state);
 
     const FrameTime& time;
     int& callbackDepth;

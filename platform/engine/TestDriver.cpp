@@ -43,6 +43,8 @@ TestDriver::TestDriver(TestDriverOptions options)
     engineOptions.clock = clock;
     engineOptions.dataFolder = dataFolder;
     engineOptions.randomSeed = options.randomSeed;
+    // The real loop "sleeps" by moving simulated time on.
+    engineOptions.sleep = [clock = clock](double seconds) { clock->Advance(seconds); };
     engineOptions.maxDeltaTime = std::max(engineOptions.maxDeltaTime, frameDelta);
     engine = std::make_unique<Engine>(std::move(engineOptions));
 }

@@ -29,6 +29,23 @@ struct TestDriverOptions {
     double frameDelta = 1.0 / 60.0;
     std::filesystem::path dataFolder;
     std::optional<std::uint64_t> randomSeed = 12345;
+
+    // Chainable, so call sites stay short: TestDriver driver(TestDriverOptions().DataFolder(path));
+    TestDriverOptions& FrameDelta(double seconds)
+    {
+        frameDelta = seconds;
+        return *this;
+    }
+    TestDriverOptions& DataFolder(std::filesystem::path folder)
+    {
+        dataFolder = std::move(folder);
+        return *this;
+    }
+    TestDriverOptions& RandomSeed(std::optional<std::uint64_t> seed)
+    {
+        randomSeed = seed;
+        return *this;
+    }
 };
 
 class TestDriver {

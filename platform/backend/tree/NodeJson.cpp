@@ -94,14 +94,49 @@ struct Reader {
         }
         return Node::Map(std::move(children));
     }
+
+    // The same limits for a node built in code.
+    void Check(const Node& node, int depth)
+    {
+        if (!node.IsMap()) {
+            if (node.Kind() == NodeKind::Real && !std::isfinite(node.AsReal())) {
+                throw InvalidInput("number is not finite");
+            }
+            Count(node.Kind() == NodeKind::Text ? node.AsText().size() + 2 : 8);
+            return;
+        }
+        if (depth >= DatabaseProtocol::MAX_DEPTH) {
+            throw InvalidInput("value nested deeper than 32 levels");
+        }
+        for (const auto& [key, child] : node.Children()) {
+            Path::ValidateKey(key);
+            Count(key.size() + 3);
+            Check(*child, depth + 1);
+        }
+    }
 };
 
 } // namespace
 
-NodePtr NodeJson::FromJson(const nlohmann::json& json)
+void NodeJson::Validate(const NodePtr& node)
+{
+    if (node) {
+        Reader reader;
+        reader.Check(*node, 0);
+    }
+}
+
+NodePtr NodeJson::FromJson(const nlohmann::json& json, std::size_t* bytes)
 {
     Reader reader;
-    return reader.Read(json, 0);
+    if (bytes) {
+        reader.bytes = *bytes;
+    }
+    NodePtr node = reader.Read(json, 0);
+    if (bytes) {
+        *bytes = reader.bytes;
+    }
+    return node;
 }
 
 NodePtr NodeJson::FromText(std::string_view text)

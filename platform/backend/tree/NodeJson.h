@@ -13,9 +13,13 @@ class NodeJson {
 public:
     // Throws InvalidInput for a bad key, nesting deeper than 32 levels or more than
     // 10 MB of encoded value.
-    static NodePtr FromJson(const nlohmann::json& json);
+    // bytes, when given, grows by the encoded size read.
+    static NodePtr FromJson(const nlohmann::json& json, std::size_t* bytes = nullptr);
     // Parses JSON text; throws InvalidInput when it is malformed.
     static NodePtr FromText(std::string_view text);
+
+    // Throws InvalidInput when node holds what FromJson refuses (values built in code).
+    static void Validate(const NodePtr& node);
 
     static nlohmann::json ToJson(const NodePtr& node);
     // Compact JSON text, children in key order ("null" for absent).

@@ -1,7 +1,10 @@
 // Copy-on-write tree updates.
 #include "platform/backend/tree/Tree.h"
 
+#include <algorithm>
 #include <atomic>
+
+#include "platform/backend/tree/InvalidInput.h"
 
 namespace backend::tree {
 
@@ -35,6 +38,16 @@ NodePtr Tree::Set(const Path& path, NodePtr value)
         return nullptr;
     }
     return SetAt(root, path, 0, std::move(value));
+}
+
+void Tree::SortDisjoint(Changes& changes)
+{
+    std::sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < changes.size(); ++i) {
+        if (changes[i - 1].first.Contains(changes[i].first)) {
+            throw InvalidInput("an update's child paths overlap");
+        }
+    }
 }
 
 NodePtr Tree::SetIn(const NodePtr& root, const Path& path, NodePtr value)

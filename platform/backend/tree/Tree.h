@@ -2,6 +2,9 @@
 // node somebody else still holds is copied before a write touches it.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/backend/tree/Node.h"
 #include "platform/backend/tree/Path.h"
 
@@ -9,6 +12,8 @@ namespace backend::tree {
 
 class Tree {
 public:
+    using Changes = std::vector<std::pair<Path, NodePtr>>;
+
     Tree() = default;
     explicit Tree(NodePtr root);
 
@@ -19,6 +24,10 @@ public:
     // in the way is replaced) and dropping maps left empty. Returns the previous
     // value at path. Not thread-safe: the owner locks.
     NodePtr Set(const Path& path, NodePtr value);
+
+    // Sorts the changes of one write by path; throws InvalidInput when one path
+    // lies under another, which would make the write's meaning depend on order.
+    static void SortDisjoint(Changes& changes);
 
     static NodePtr GetIn(const NodePtr& root, const Path& path);
     // A new root with value at path; root is left unchanged.

@@ -237,9 +237,7 @@ TEST(ProfileTest, BirthDateIsReadAsMonthDayYear)
         const auto date = profile.ParseBirthDate();
         ASSERT_EQ(date.has_value(), c.valid) << c.text;
         if (date) {
-            EXPECT_EQ(date->month, c.month) << c.text;
-            EXPECT_EQ(date->day, c.day) << c.text;
-            EXPECT_EQ(date->year, c.year) << c.text;
+            EXPECT_EQ(*date, std::chrono::year(c.year) / c.month / c.day) << c.text;
         }
         EXPECT_EQ(log.Contains("profile.bd"), c.logged) << c.text;
     }

@@ -1,16 +1,16 @@
 // One frame of 500 sprites and 200 text lines drawn by SDL's software renderer
 // into a 1080 x 1920 image. Fingerprint: the draw calls of a frame and a
 // checksum of sampled pixels, both fixed for a fixed scene.
-#include "platform/render/FontLibrary.h"
-#include "platform/render/Resources.h"
-#include "platform/render/SpriteDraw.h"
-#include "platform/render/sdl/SoftwareCanvas.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/render/FontLibrary.h"
+#include "platform/render/Resources.h"
+#include "platform/render/SpriteDraw.h"
+#include "platform/render/sdl/SoftwareCanvas.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ Scene MakeScene()
 {
     Scene scene;
     render::Resources& art = render::Resources::Shared();
-    const char* names[] = {"Images/board/checker_white", "Images/board/checker_black", "Images/board/dice_3",
-        "Images/icons/coin", "Images/ui/button"};
+    const char* names[] = { "Images/board/checker_white", "Images/board/checker_black", "Images/board/dice_3",
+        "Images/icons/coin", "Images/ui/button" };
     for (const char* name : names) {
         scene.sprites.push_back(art.LoadSprite(name));
     }
@@ -43,15 +43,18 @@ int DrawFrame(render::SdlRenderer& renderer, const Scene& scene)
     renderer.BeginFrame(render::Color::Rgb(24, 28, 44));
     for (int i = 0; i < SPRITES; ++i) {
         const render::Sprite& sprite = scene.sprites[static_cast<std::size_t>(i) % scene.sprites.size()];
-        const render::Rect dst{static_cast<float>((i * 53) % 1000), static_cast<float>((i * 97) % 1840), 96, 96};
-        render::SpriteDraw::Simple(renderer, sprite, dst, render::colors::WHITE.WithAlpha(i % 3 == 0 ? 0.7f : 1.0f));
+        const render::Rect dst{ static_cast<float>((i * 53) % 1000), static_cast<float>((i * 97) % 1840), 96,
+            96 };
+        render::SpriteDraw::Simple(
+            renderer, sprite, dst, render::colors::WHITE.WithAlpha(i % 3 == 0 ? 0.7f : 1.0f));
         ++calls;
     }
     render::FontLibrary& fonts = render::FontLibrary::Shared();
     for (int i = 0; i < LABELS; ++i) {
-        const auto image = fonts.Render(scene.texts[static_cast<std::size_t>(i)], render::FontWeight::Regular, 36);
-        const render::Rect dst{static_cast<float>((i * 31) % 700), static_cast<float>((i * 9) % 1880),
-            static_cast<float>(image->Width()), static_cast<float>(image->Height())};
+        const auto image
+            = fonts.Render(scene.texts[static_cast<std::size_t>(i)], render::FontWeight::Regular, 36);
+        const render::Rect dst{ static_cast<float>((i * 31) % 700), static_cast<float>((i * 9) % 1880),
+            static_cast<float>(image->Width()), static_cast<float>(image->Height()) };
         renderer.DrawText(*image, dst, render::colors::WHITE, scene.texts[static_cast<std::size_t>(i)]);
         ++calls;
     }
@@ -63,7 +66,7 @@ void BM_SoftwareFrame500Sprites200Labels(benchmark::State& state)
 {
     render::SoftwareCanvas canvas(1080, 1920);
     const Scene scene = MakeScene();
-    int calls = DrawFrame(canvas.GetRenderer(), scene);  // uploads textures and renders text once
+    int calls = DrawFrame(canvas.GetRenderer(), scene); // uploads textures and renders text once
     for (auto _ : state) {
         calls = DrawFrame(canvas.GetRenderer(), scene);
         benchmark::ClobberMemory();
@@ -79,4 +82,4 @@ void BM_SoftwareFrame500Sprites200Labels(benchmark::State& state)
 }
 BENCHMARK(BM_SoftwareFrame500Sprites200Labels)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

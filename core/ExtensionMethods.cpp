@@ -11,6 +11,7 @@
 
 #include "core/Events.h"
 #include "core/Logger.h"
+#include "platform/backend/DatabaseError.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/UiFactory.h"
@@ -343,6 +344,11 @@ engine::Routine ExtensionMethods::RunThrowingRoutine(
     } else {
         LogAll(error);
     }
+}
+
+void ExtensionMethods::LogAll(const backend::DatabaseError& error)
+{
+    Logger::LogError(error.ToString());
 }
 
 engine::SceneObject& ExtensionMethods::RemoveAllChildren(engine::SceneObject& node)

@@ -25,6 +25,9 @@
 namespace engine {
 class SceneObject;
 }
+namespace backend {
+struct DatabaseError;
+}
 namespace ui {
 class Label;
 class Popup;
@@ -121,6 +124,8 @@ public:
     // Logs the exception, its innermost nested exception and its direct nested
     // one through Logger.LogException; nothing for none.
     static void LogAll(const std::exception_ptr& exception);
+    // A failed database task's error: one error line with its code and message.
+    static void LogAll(const backend::DatabaseError& error);
 
     // Destroys every child of the node (they go at the end of the frame) and
     // returns the node.

@@ -41,6 +41,13 @@ nlohmann::ordered_json Twin::ToJson() const
     return TwinJson::Write(*this, FIELDS);
 }
 
+nlohmann::ordered_json Twin::ToUploadJson() const
+{
+    auto members = ToJson();
+    members.erase("cm");
+    return members;
+}
+
 Twin Twin::FromJson(const nlohmann::ordered_json& object)
 {
     return TwinJson::Read(object, "profile", FIELDS);

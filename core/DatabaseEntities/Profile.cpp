@@ -174,7 +174,8 @@ std::optional<std::chrono::year_month_day> Profile::ParseBirthDate() const
             }
         }
     }
-    EntityLog::Inconsistency("profile.bd: not a valid date: " + BirthDate);
+    // The date itself is personal data and stays out of the crash log.
+    EntityLog::Inconsistency("profile.bd: not a valid date");
     return std::nullopt;
 }
 

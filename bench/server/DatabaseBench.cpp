@@ -53,8 +53,9 @@ std::string TempFile(const std::string& name)
     return file.string();
 }
 
-// A set by one device reaching a value listener: on the writing device (the
-// local view) and on another device (through the service and its store).
+// A set by one device reaching a value listener, on the writing device (at
+// once, from the local view) or on another device (through the service), and
+// the set acknowledged.
 void SetWithListenerDelivery(benchmark::State& state, bool otherDevice)
 {
     engine::MainThreadQueue queue;
@@ -72,8 +73,8 @@ void SetWithListenerDelivery(benchmark::State& state, bool otherDevice)
     const auto ref = backend::Database(writer).GetReference("bench/v");
     std::int64_t i = 0;
     for (auto _ : state) {
-        ref.SetValueAsync(++i);
-        DrainUntil(queue, [&] { return seen == i; });
+        const auto task = ref.SetValueAsync(++i);
+        DrainUntil(queue, [&] { return seen == i && task.IsCompleted(); });
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["listener_calls_per_set"] = static_cast<double>(calls - 1) / static_cast<double>(i);
@@ -90,13 +91,16 @@ void BM_SetWithOtherDeviceListener(benchmark::State& state)
 BENCHMARK(BM_SetWithOwnListener);
 BENCHMARK(BM_SetWithOtherDeviceListener);
 
-// Acknowledged durable writes (synced to disk) by N writers at once, each
-// waiting for its acknowledgement before its next write.
+// Acknowledged durable writes by N writers at once, each waiting for its
+// acknowledgement before its next write. Second argument: 1 syncs every commit
+// to disk (survives a machine crash), 0 survives a crash of the process only.
 void BM_DurableWrites(benchmark::State& state)
 {
     const int writers = static_cast<int>(state.range(0));
+    const auto durability = state.range(1) == 1 ? server::Durability::Full : server::Durability::ProcessCrash;
     constexpr int WRITES_PER_WRITER = 100;
-    server::DatabaseService service(std::make_unique<server::SqliteStore>(TempFile("durable.db")));
+    server::DatabaseService service(
+        std::make_unique<server::SqliteStore>(TempFile("durable.db"), durability));
     struct Writer {
         std::mutex mutex;
         std::condition_variable acknowledged;
@@ -140,7 +144,11 @@ void BM_DurableWrites(benchmark::State& state)
     state.counters["writes_per_iteration"] = writers * WRITES_PER_WRITER;
     pool.clear();
 }
-BENCHMARK(BM_DurableWrites)->Arg(1)->Arg(32)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DurableWrites)
+    ->ArgsProduct({ { 1, 32 }, { 1, 0 } })
+    ->ArgNames({ "writers", "synced" })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One write delivered to 10,000 value listeners on other devices (one each);
 // the time per iteration is from the write to the last listener call.

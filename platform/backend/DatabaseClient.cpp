@@ -166,6 +166,7 @@ DatabaseClient::~DatabaseClient()
     for (auto& write : writes) {
         write->completion.SetError(closed);
     }
+    writes.clear();
     for (auto& transaction : transactions) {
         transaction->Fail(closed);
     }

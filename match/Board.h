@@ -1,0 +1,144 @@
+// The rules engine: a plain, copyable position of both players' checkers, every legal play for a
+// roll, and the application of moves, so that plays can be simulated on copies without the scene.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace match {
+
+class Board {
+public:
+    static constexpr int PLAYER_USER = 0;
+    static constexpr int PLAYER_OPPONENT = 1;
+    static constexpr int BAR = 25;
+    static constexpr int BEAR_OFF = 0;
+    static constexpr int INNER_END = 6;
+    static constexpr int NUM_CHECKERS = 15;
+    // Indices 0 (borne off) to 25 (bar); a turn has at most four moves (a double).
+    static constexpr int NUM_INDICES = 26;
+    static constexpr int MAX_MOVES = 4;
+
+    // One player's counts in its own numbering: 0 borne off, 1 to 24 the points, 25 the bar.
+    using Counts = std::array<int, NUM_INDICES>;
+
+    struct Move {
+        Move() = default;
+        Move(int from, int to, bool isHit, int die)
+            : fromPip(from)
+            , toPip(to)
+            , hit(isHit)
+            , diceNumber(die)
+        {
+        }
+
+        // Moves are the same move when from and to agree; hit and die take no part.
+        bool IsSameMove(const Move& other) const { return fromPip == other.fromPip && toPip == other.toPip; }
+
+        int fromPip = 0;
+        int toPip = 0;
+        bool hit = false;
+        int diceNumber = 0;
+    };
+
+    // The dice still to be played, in the order they will be tried.
+    class Movements {
+    public:
+        // Takes the positive numbers only, in array order (at most four).
+        explicit Movements(std::span<const int> numbers);
+
+        int number() const { return count; }
+        int getFirst() const;
+        void removeFirst();
+        void reverse();
+        int Get(int index) const;
+
+    private:
+        std::array<int, MAX_MOVES> numbers{};
+        int count = 0;
+    };
+
+    // One turn's moves in the order they are made.
+    class Play {
+    public:
+        Play() = default;
+        explicit Play(const Move& move);
+        explicit Play(std::span<const Move> someMoves);
+
+        // "f<from>t<to>d<die>-" per move; the move controller matches made moves against its prefixes.
+        std::string movePattern() const;
+        // "PLAY: " then "[FROM: <from>, TO: <to>] " per move, for log lines.
+        std::string ToString() const;
+
+        void Prepend(const Move& move);
+        // Appends at the end, as a player's moves are made one after another.
+        void Add(const Move& move);
+        int CountMoves() const { return count; }
+        const Move& GetMove(int index) const;
+        bool Contains(const Move& move) const;
+        // Removes the last move that is the same move, if any.
+        void Remove(const Move& move);
+        // Whether the two plays count as one: the same moves in any order and with any dice, or the
+        // same checker carried to the same point through a different point without a hit on the way.
+        bool matches(const Play& other) const;
+
+        const Move* begin() const { return moves.data(); }
+        const Move* end() const { return moves.data() + count; }
+
+    private:
+        friend class Board;
+
+        std::array<Move, MAX_MOVES> moves{};
+        int count = 0;
+    };
+
+    // An ordered list of plays. The order is part of the contract: callers pick plays by position.
+    class Plays {
+    public:
+        Plays() = default;
+
+        int Count() const { return static_cast<int>(plays.size()); }
+        const Play& Get(int index) const;
+        void Add(const Play& play) { plays.push_back(play); }
+        void Add(const Plays& other);
+        void PrependAll(const Move& move);
+        // True when some listed play matches the candidate.
+        bool Contains(const Play& candidate) const;
+        // Keeps the first play of each group of plays that match, in order.
+        void RemoveDuplicatePlays();
+        // Keeps the plays that use the most dice; when only one die can be used, those moving farthest.
+        void removeIncompletePlays();
+
+        std::vector<Play>::const_iterator begin() const { return plays.begin(); }
+        std::vector<Play>::const_iterator end() const { return plays.end(); }
+
+    private:
+        friend class Board;
+
+        std::vector<Play> plays;
+    };
+
+    // An empty board: no checker anywhere. The scene fills a board the same way, count by count.
+    Board() = default;
+    Board(const Counts& userCounts, const Counts& opponentCounts);
+
+    // Every legal play of `player` for the positive numbers of `diceNumbers` (read in order); both
+    // orders of a non-double, one pass for a double. The board is not changed.
+    Plays GetPossiblePlays(int player, std::span<const int> diceNumbers, bool removeDuplicates) const;
+    // All sequences of legal moves on `board` for the dice in the given order, before any filter.
+    static Plays FindAllPlays(const Board& board, int player, const Movements& movements);
+
+    void MoveChecker(int player, const Move& move);
+    void MoveChecker(int player, const Play& play);
+
+    static int GetOpposingPlayer(int player) { return player == PLAYER_USER ? PLAYER_OPPONENT : PLAYER_USER; }
+
+    bool operator==(const Board&) const = default;
+
+    // checkers[player][index]; public because the bot's scoring reads it directly.
+    std::array<Counts, 2> checkers{};
+};
+
+} // namespace match

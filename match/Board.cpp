@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cstdint>
 #include <stdexcept>
 
 namespace match {
@@ -31,12 +30,17 @@ int HighestIndex(std::uint32_t mask)
     return 31 - std::countl_zero(mask);
 }
 
-// One player's side of the position as the search sees it. The opposing checkers only matter
-// through the points they block and their blots, and a hit only ever removes a blot.
-struct SearchState {
-    SearchState(const Board& board, int player)
+constexpr int MAX_DIE = 6;
+
+} // namespace
+
+// The depth-first search behind FindAllPlays and GetPossiblePlays, on one player's side of the
+// position. The opposing checkers only matter through the points they block and their blots, and a
+// hit only ever removes a blot. It also reads plays' compact moves for the duplicate filter.
+struct PlaySearch {
+    PlaySearch(const Board& board, int player)
+        : own(board.checkers[player])
     {
-        own = board.checkers[player];
         const Board::Counts& other = board.checkers[Board::GetOpposingPlayer(player)];
         for (int index = 1; index <= Board::BAR; ++index) {
             if (own[index] > 0) {
@@ -64,89 +68,182 @@ struct SearchState {
         }
     }
 
-    void Apply(const Move& move)
+    // With one die value, the moves of a play can be made in any order that is legal, and a move from
+    // a lower index never makes one from a higher index legal, nor stops it. So the first of a group
+    // of plays with the same moves is the one taking its sources from the highest down, and when only
+    // that one is wanted the search skips a source above the one before it. A move skipped this way
+    // can only cut a play short, and a longer play then exists, so no kept play changes.
+    void KeepFirstOfEachOnly()
     {
-        if (--own[move.fromPip] == 0) {
-            occupied &= ~Bit(move.fromPip);
+        firstOfEachOnly
+            = std::all_of(dice.begin(), dice.begin() + numDice, [&](int die) { return die == dice[0]; });
+    }
+
+    // The sources (at least one) from which `die` can be played now: a point not blocked, or bearing
+    // off with every checker home, a larger die only from the farthest checker.
+    std::uint32_t LegalSources(std::uint32_t sources, int die) const
+    {
+        const std::uint32_t onBoard = ~(Bit(die + 1) - 1) & ~(blocked << die);
+        std::uint32_t legal = sources & onBoard;
+        if (outside == 0) {
+            const int farthest = HighestIndex(occupied);
+            legal |= sources & (Bit(die) | (farthest < die ? Bit(farthest) : 0));
         }
-        if (++own[move.toPip] == 1 && move.toPip != Board::BEAR_OFF) {
-            occupied |= Bit(move.toPip);
+        return legal;
+    }
+
+    // Tries the die of this depth from every source, from the bar downwards, each move followed by its
+    // continuations. A move after which the next die cannot be used ends a play there. Returns whether
+    // any move was possible at this depth.
+    template <int DEPTH, typename Sink> bool Search(Sink& sink)
+    {
+        const int die = dice[DEPTH];
+        std::uint32_t sources = own[Board::BAR] > 0 ? Bit(Board::BAR) : occupied;
+        if (DEPTH > 0 && firstOfEachOnly) {
+            sources &= Bit(path.FromOf(DEPTH - 1) + 1) - 1;
         }
-        if (move.fromPip > Board::INNER_END && move.toPip <= Board::INNER_END) {
+        if (sources == 0) {
+            return false;
+        }
+        std::uint32_t legal = LegalSources(sources, die);
+        if (legal == 0) {
+            return false;
+        }
+        bool last = true;
+        if constexpr (DEPTH + 1 < Board::MAX_MOVES) {
+            last = DEPTH + 1 == numDice;
+        }
+        if (last) {
+            // The last die needs no working position after it; most plays end here.
+            if (std::vector<Play>* plays = sink.Accept(DEPTH + 1)) {
+                while (legal != 0) {
+                    const int from = HighestIndex(legal);
+                    legal &= ~Bit(from);
+                    Emit(sink, *plays, DEPTH, from, die);
+                }
+            }
+            return true;
+        }
+        if constexpr (DEPTH + 1 < Board::MAX_MOVES) {
+            while (legal != 0) {
+                const int from = HighestIndex(legal);
+                legal &= ~Bit(from);
+                const int to = std::max(from - die, static_cast<int>(Board::BEAR_OFF));
+                const bool hit = IsHit(to);
+                path.SetMoves(DEPTH + 1,
+                    path.MovesBefore(DEPTH) | Play::Packed(from, to, die, hit) << (Play::MOVE_BITS * DEPTH));
+                Apply(from, to, hit);
+                const bool continued = Search<DEPTH + 1>(sink);
+                Undo(from, to, hit);
+                if (!continued) {
+                    if (std::vector<Play>* plays = sink.Accept(DEPTH + 1)) {
+                        Emit(sink, *plays, DEPTH, from, die);
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    bool IsHit(int to) const { return to > 0 && (blots & Bit(to)) != 0; }
+
+    // The play is written straight into the sink's list: the path's moves before `last`, then this one.
+    template <typename Sink> void Emit(Sink& sink, std::vector<Play>& plays, int last, int from, int die)
+    {
+        const int to = std::max(from - die, static_cast<int>(Board::BEAR_OFF));
+        Play& play = plays.emplace_back();
+        play.SetMoves(last + 1,
+            path.MovesBefore(last) | Play::Packed(from, to, die, IsHit(to)) << (Play::MOVE_BITS * last));
+        sink.Added(plays);
+    }
+
+    void Apply(int from, int to, bool hit)
+    {
+        if (--own[from] == 0) {
+            occupied &= ~Bit(from);
+        }
+        if (++own[to] == 1 && to != Board::BEAR_OFF) {
+            occupied |= Bit(to);
+        }
+        if (from > Board::INNER_END && to <= Board::INNER_END) {
             --outside;
         }
-        if (move.hit) {
-            blots &= ~Bit(move.toPip);
+        if (hit) {
+            blots &= ~Bit(to);
         }
     }
 
-    void Undo(const Move& move)
+    void Undo(int from, int to, bool hit)
     {
-        if (--own[move.toPip] == 0) {
-            occupied &= ~Bit(move.toPip);
+        if (--own[to] == 0) {
+            occupied &= ~Bit(to);
         }
-        if (++own[move.fromPip] == 1) {
-            occupied |= Bit(move.fromPip);
+        if (++own[from] == 1) {
+            occupied |= Bit(from);
         }
-        if (move.fromPip > Board::INNER_END && move.toPip <= Board::INNER_END) {
+        if (from > Board::INNER_END && to <= Board::INNER_END) {
             ++outside;
         }
-        if (move.hit) {
-            blots |= Bit(move.toPip);
+        if (hit) {
+            blots |= Bit(to);
         }
     }
 
-    Board::Counts own{};
+    // Two plays match when they hold the same moves (by from and to) in any order, or when both carry
+    // one checker from the same index to the same point in two moves without hitting on the way. So a
+    // play is a duplicate exactly when one of its keys was seen: the sorted moves with their number,
+    // or, for such a trip, its start and end.
+    static constexpr std::uint64_t TRIP = Board::MAX_MOVES + 1;
+
+    static std::uint64_t MovesKey(const Play& play)
+    {
+        // Unused places count as 0 and plays of one length have as many, so all four places are sorted,
+        // in registers by a sorting network.
+        const int count = play.CountMoves();
+        const auto part = [&](int i) { return i < count ? play.PackedMove(i) & 1023 : 0; };
+        std::uint64_t a = part(0);
+        std::uint64_t b = part(1);
+        std::uint64_t c = part(2);
+        std::uint64_t d = part(3);
+        const auto order = [](std::uint64_t& low, std::uint64_t& high) {
+            const std::uint64_t smaller = std::min(low, high);
+            high = std::max(low, high);
+            low = smaller;
+        };
+        order(a, b);
+        order(c, d);
+        order(a, c);
+        order(b, d);
+        order(b, c);
+        return static_cast<std::uint64_t>(count) << 40 | a << 30 | b << 20 | c << 10 | d;
+    }
+
+    static bool IsTrip(const Play& play)
+    {
+        return play.CountMoves() == 2 && !play.HitOf(0) && play.ToOf(0) == play.FromOf(1);
+    }
+
+    static std::uint64_t TripKey(const Play& play)
+    {
+        return TRIP << 40 | static_cast<std::uint64_t>(play.FromOf(0)) << 5
+            | static_cast<std::uint64_t>(play.ToOf(1));
+    }
+
+    Board::Counts own;
     std::uint32_t occupied = 0; // indices 1 to 25 holding a checker; a borne-off checker never moves
     std::uint32_t blocked = 0; // points held by two or more opposing checkers
     std::uint32_t blots = 0; // points with exactly one opposing checker
     int outside = 0; // checkers on the bar or above the home board
     std::array<int, Board::MAX_MOVES> dice{};
     int numDice = 0;
-    std::array<Move, Board::MAX_MOVES> path{};
+    bool firstOfEachOnly = false;
+    Play path;
 };
 
-// Tries the die of this depth from every source, from the bar downwards, each move followed by its
-// continuations. A move after which the next die cannot be used ends a play there. Returns whether
-// any move was possible at this depth.
-template <typename Sink> bool Search(SearchState& state, int depth, Sink& sink)
-{
-    const int die = state.dice[depth];
-    std::uint32_t sources = state.own[Board::BAR] > 0 ? Bit(Board::BAR) : state.occupied;
-    bool moved = false;
-    while (sources != 0) {
-        const int from = HighestIndex(sources);
-        sources &= ~Bit(from);
-        int to = from - die;
-        bool hit = false;
-        if (to > 0) {
-            if (state.blocked & Bit(to)) {
-                continue;
-            }
-            hit = (state.blots & Bit(to)) != 0;
-        } else {
-            // Bearing off: every checker home, and a larger die only from the farthest checker.
-            if (state.outside > 0 || (to < 0 && HighestIndex(state.occupied) != from)) {
-                continue;
-            }
-            to = Board::BEAR_OFF;
-        }
-        moved = true;
-        Move& move = state.path[depth];
-        move = Move(from, to, hit, die);
-        state.Apply(move);
-        if (depth + 1 == state.numDice || !Search(state, depth + 1, sink)) {
-            sink(std::span<const Move>(state.path.data(), depth + 1));
-        }
-        state.Undo(move);
-    }
-    return moved;
-}
+namespace {
 
-// The remembered plays of a duplicate filter. Two plays match when they hold the same moves (by
-// from and to) in any order, or when both carry one checker from the same index to the same point in
-// two moves without hitting on the way; so a play is a duplicate exactly when one of its two keys was
-// seen. Open addressing with an epoch per slot, so that clearing costs nothing.
+// The keys of the plays kept so far by a duplicate filter: open addressing with an epoch per slot,
+// so that clearing costs nothing.
 class PlayKeys {
 public:
     void Clear()
@@ -158,80 +255,33 @@ public:
         size = 0;
     }
 
-    // True when no remembered play matches `play`; it is then remembered.
+    // True when no kept play matches `play`; it is then kept too.
     bool Keep(const Play& play)
     {
-        const Key moves = MovesKey(play);
-        const bool travels = Travels(play);
-        const Key travel = TravelKey(play);
-        if (Find(moves) || (travels && Find(travel))) {
+        const std::uint64_t moves = PlaySearch::MovesKey(play);
+        const bool trip = PlaySearch::IsTrip(play);
+        if (Find(moves) || (trip && Find(PlaySearch::TripKey(play)))) {
             return false;
         }
         Insert(moves);
-        if (travels) {
-            Insert(travel);
+        if (trip) {
+            Insert(PlaySearch::TripKey(play));
         }
         return true;
     }
 
 private:
-    struct Key {
-        std::uint64_t bits = 0;
-        std::uint32_t kind = 0; // number of moves, or TRAVEL
-        bool operator==(const Key&) const = default;
-    };
     struct Slot {
-        Key key;
+        std::uint64_t key = 0;
         std::uint32_t epoch = 0;
     };
-    static constexpr std::uint32_t TRAVEL = Board::MAX_MOVES + 1;
 
-    static std::uint64_t Packed(const Move& move)
+    std::size_t SlotOf(std::uint64_t key) const
     {
-        assert(
-            move.fromPip >= 0 && move.fromPip <= Board::BAR && move.toPip >= 0 && move.toPip <= Board::BAR);
-        return static_cast<std::uint64_t>(move.fromPip) << 8 | static_cast<std::uint64_t>(move.toPip);
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
     }
 
-    static Key MovesKey(const Play& play)
-    {
-        std::array<std::uint64_t, Board::MAX_MOVES> parts{};
-        const int count = play.CountMoves();
-        for (int i = 0; i < count; ++i) {
-            parts[i] = Packed(play.GetMove(i));
-        }
-        std::sort(parts.begin(), parts.begin() + count);
-        Key key{ 0, static_cast<std::uint32_t>(count) };
-        for (int i = 0; i < count; ++i) {
-            key.bits = key.bits << 16 | parts[i];
-        }
-        return key;
-    }
-
-    static bool Travels(const Play& play)
-    {
-        return play.CountMoves() == 2 && !play.GetMove(0).hit
-            && play.GetMove(0).toPip == play.GetMove(1).fromPip;
-    }
-
-    static Key TravelKey(const Play& play)
-    {
-        if (play.CountMoves() < 2) {
-            return Key{};
-        }
-        return Key{ static_cast<std::uint64_t>(play.GetMove(0).fromPip) << 8
-                | static_cast<std::uint64_t>(play.GetMove(1).toPip),
-            TRAVEL };
-    }
-
-    std::size_t SlotOf(const Key& key) const
-    {
-        const std::uint64_t mixed
-            = (key.bits ^ (static_cast<std::uint64_t>(key.kind) << 59)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(mixed >> 32) & (slots.size() - 1);
-    }
-
-    bool Find(const Key& key) const
+    bool Find(std::uint64_t key) const
     {
         if (slots.empty()) {
             return false;
@@ -246,7 +296,7 @@ private:
         }
     }
 
-    void Insert(const Key& key)
+    void Insert(std::uint64_t key)
     {
         if (2 * (size + 1) > slots.size()) {
             Grow();
@@ -319,11 +369,11 @@ public:
     {
     }
 
-    void operator()(std::span<const Move> moves)
+    // The list to add a play of `count` moves to, or none when longer plays exist.
+    std::vector<Play>* Accept(int count)
     {
-        const int count = static_cast<int>(moves.size());
         if (count < maxMoves) {
-            return;
+            return nullptr;
         }
         if (count > maxMoves) {
             maxMoves = count;
@@ -332,16 +382,31 @@ public:
                 keys->Clear();
             }
         }
-        const Play play(moves);
-        if (keys == nullptr || keys->Keep(play)) {
-            plays.push_back(play);
+        return &plays;
+    }
+
+    void Added(std::vector<Play>& list)
+    {
+        if (keys != nullptr && !keys->Keep(list.back())) {
+            list.pop_back();
         }
     }
+
+    // Every play collected has this many moves.
+    int MaxMoves() const { return maxMoves; }
 
 private:
     std::vector<Play>& plays;
     PlayKeys* keys;
     int maxMoves = 0;
+};
+
+// Collects every play of a search, short ones included.
+struct AllPlays {
+    std::vector<Play>* Accept(int) { return &plays; }
+    void Added(std::vector<Play>&) { }
+
+    std::vector<Play>& plays;
 };
 
 } // namespace
@@ -350,6 +415,7 @@ Board::Movements::Movements(std::span<const int> diceNumbers)
 {
     for (const int die : diceNumbers) {
         if (die > 0) {
+            Require(die <= MAX_DIE, "Board: a die above 6");
             Require(count < MAX_MOVES, "Board: more than four dice");
             numbers[count++] = die;
         }
@@ -379,25 +445,37 @@ int Board::Movements::Get(int index) const
     return numbers[index];
 }
 
-Board::Play::Play(const Move& move)
-    : count(1)
+std::uint64_t Board::Play::Packed(const Move& move)
 {
-    moves[0] = move;
+    Require(move.fromPip >= BEAR_OFF && move.fromPip <= BAR && move.toPip >= BEAR_OFF && move.toPip <= BAR
+            && move.diceNumber >= 0 && move.diceNumber <= MAX_DIE,
+        "Board: a move off the board");
+    return Packed(move.fromPip, move.toPip, move.diceNumber, move.hit);
+}
+
+Board::Play::Play(const Move& move)
+{
+    Add(move);
 }
 
 Board::Play::Play(std::span<const Move> someMoves)
-    : count(static_cast<int>(someMoves.size()))
 {
-    Require(someMoves.size() <= MAX_MOVES, "Board: more than four moves in a play");
-    std::copy(someMoves.begin(), someMoves.end(), moves.begin());
+    for (const Move& move : someMoves) {
+        Add(move);
+    }
 }
 
 std::string Board::Play::movePattern() const
 {
     std::string pattern;
     for (const Move& move : *this) {
-        pattern += 'f' + std::to_string(move.fromPip) + 't' + std::to_string(move.toPip) + 'd'
-            + std::to_string(move.diceNumber) + '-';
+        pattern += 'f';
+        pattern += std::to_string(move.fromPip);
+        pattern += 't';
+        pattern += std::to_string(move.toPip);
+        pattern += 'd';
+        pattern += std::to_string(move.diceNumber);
+        pattern += '-';
     }
     return pattern;
 }
@@ -406,42 +484,54 @@ std::string Board::Play::ToString() const
 {
     std::string text = "PLAY: ";
     for (const Move& move : *this) {
-        text += "[FROM: " + std::to_string(move.fromPip) + ", TO: " + std::to_string(move.toPip) + "] ";
+        text += "[FROM: ";
+        text += std::to_string(move.fromPip);
+        text += ", TO: ";
+        text += std::to_string(move.toPip);
+        text += "] ";
     }
     return text;
 }
 
 void Board::Play::Prepend(const Move& move)
 {
+    const int count = CountMoves();
     Require(count < MAX_MOVES, "Board: more than four moves in a play");
-    std::move_backward(moves.begin(), moves.begin() + count, moves.begin() + count + 1);
-    moves[0] = move;
-    ++count;
+    SetMoves(count + 1, MovesBefore(count) << MOVE_BITS | Packed(move));
 }
 
 void Board::Play::Add(const Move& move)
 {
+    const int count = CountMoves();
     Require(count < MAX_MOVES, "Board: more than four moves in a play");
-    moves[count++] = move;
+    SetMoves(count + 1, MovesBefore(count) | Packed(move) << (MOVE_BITS * count));
 }
 
-const Board::Move& Board::Play::GetMove(int index) const
+Board::Move Board::Play::GetMove(int index) const
 {
-    Require(index >= 0 && index < count, "Board: no such move");
-    return moves[index];
+    Require(index >= 0 && index < CountMoves(), "Board: no such move");
+    const std::uint64_t packed = PackedMove(index);
+    return Move(static_cast<int>(packed & 31), static_cast<int>(packed >> 5 & 31), (packed >> 13 & 1) != 0,
+        static_cast<int>(packed >> 10 & 7));
 }
 
 bool Board::Play::Contains(const Move& move) const
 {
-    return std::any_of(begin(), end(), [&](const Move& mine) { return mine.IsSameMove(move); });
+    for (int i = 0; i < CountMoves(); ++i) {
+        if (SameMove(i, move)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Board::Play::Remove(const Move& move)
 {
+    const int count = CountMoves();
     for (int i = count - 1; i >= 0; --i) {
-        if (moves[i].IsSameMove(move)) {
-            std::move(moves.begin() + i + 1, moves.begin() + count, moves.begin() + i);
-            moves[--count] = Move();
+        if (SameMove(i, move)) {
+            const std::uint64_t after = MovesBefore(count) >> (MOVE_BITS * (i + 1));
+            SetMoves(count - 1, MovesBefore(i) | after << (MOVE_BITS * i));
             return;
         }
     }
@@ -449,7 +539,8 @@ void Board::Play::Remove(const Move& move)
 
 bool Board::Play::matches(const Play& other) const
 {
-    if (count != other.count) {
+    const int count = CountMoves();
+    if (count != other.CountMoves()) {
         return false;
     }
     Play rest(*this);
@@ -465,9 +556,9 @@ bool Board::Play::matches(const Play& other) const
         return true;
     }
     // One checker carried through a different point: both plays must really be one checker's trip.
-    const auto travels = [](const Play& play) { return play.moves[0].toPip == play.moves[1].fromPip; };
-    return count == 2 && moves[0].fromPip == other.moves[0].fromPip && moves[1].toPip == other.moves[1].toPip
-        && !moves[0].hit && !other.moves[0].hit && travels(*this) && travels(other);
+    const auto trip = [](const Play& play) { return play.ToOf(0) == play.FromOf(1); };
+    return count == 2 && FromOf(0) == other.FromOf(0) && ToOf(1) == other.ToOf(1) && !HitOf(0)
+        && !other.HitOf(0) && trip(*this) && trip(other);
 }
 
 const Board::Play& Board::Plays::Get(int index) const
@@ -525,16 +616,22 @@ Board::Plays Board::GetPossiblePlays(
         scratch.keys.Clear();
     }
     LongestPlays sink(scratch.plays, removeDuplicates ? &scratch.keys : nullptr);
-    SearchState state(*this, player);
-    state.SetDice(dice);
-    Search(state, 0, sink);
-    // A non-double is tried in both orders; a double's dice are all alike.
-    if (dice.number() <= 2) {
+    PlaySearch search(*this, player);
+    for (int pass = 0; pass < 2; ++pass) {
+        search.SetDice(dice);
+        if (removeDuplicates) {
+            search.KeepFirstOfEachOnly();
+        }
+        search.Search<0>(sink);
+        // A non-double is tried in both orders; a double's dice are all alike.
+        if (dice.number() > 2) {
+            break;
+        }
         dice.reverse();
-        state.SetDice(dice);
-        Search(state, 0, sink);
     }
-    KeepLongestAndFarthest(scratch.plays);
+    if (sink.MaxMoves() == 1) {
+        KeepLongestAndFarthest(scratch.plays);
+    }
     result.plays.assign(scratch.plays.begin(), scratch.plays.end());
     return result;
 }
@@ -545,10 +642,10 @@ Board::Plays Board::FindAllPlays(const Board& board, int player, const Movements
     if (movements.number() == 0) {
         return result;
     }
-    SearchState state(board, player);
-    state.SetDice(movements);
-    auto collect = [&result](std::span<const Move> moves) { result.plays.emplace_back(moves); };
-    Search(state, 0, collect);
+    PlaySearch search(board, player);
+    search.SetDice(movements);
+    AllPlays collect{ result.plays };
+    search.Search<0>(collect);
     return result;
 }
 
@@ -557,6 +654,8 @@ void Board::MoveChecker(int player, const Move& move)
     if (move.fromPip == move.toPip || move.toPip == BAR) {
         return;
     }
+    Require(move.fromPip >= BEAR_OFF && move.fromPip <= BAR && move.toPip >= BEAR_OFF,
+        "Board: a move off the board");
     Counts& own = checkers[player];
     assert(own[move.fromPip] > 0);
     --own[move.fromPip];

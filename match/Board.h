@@ -3,11 +3,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace match {
+
+struct PlaySearch;
 
 class Board {
 public:
@@ -63,6 +68,39 @@ public:
     // One turn's moves in the order they are made.
     class Play {
     public:
+        // Walks the moves in order, handing out each as a Move.
+        class Iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = Move;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = Move;
+
+            Iterator(const Play* owner, int position)
+                : play(owner)
+                , index(position)
+            {
+            }
+            Move operator*() const { return play->GetMove(index); }
+            Iterator& operator++()
+            {
+                ++index;
+                return *this;
+            }
+            Iterator operator++(int)
+            {
+                Iterator before = *this;
+                ++index;
+                return before;
+            }
+            bool operator==(const Iterator&) const = default;
+
+        private:
+            const Play* play;
+            int index;
+        };
+
         Play() = default;
         explicit Play(const Move& move);
         explicit Play(std::span<const Move> someMoves);
@@ -75,8 +113,8 @@ public:
         void Prepend(const Move& move);
         // Appends at the end, as a player's moves are made one after another.
         void Add(const Move& move);
-        int CountMoves() const { return count; }
-        const Move& GetMove(int index) const;
+        int CountMoves() const { return static_cast<int>(bits >> COUNT_SHIFT); }
+        Move GetMove(int index) const;
         bool Contains(const Move& move) const;
         // Removes the last move that is the same move, if any.
         void Remove(const Move& move);
@@ -84,14 +122,43 @@ public:
         // same checker carried to the same point through a different point without a hit on the way.
         bool matches(const Play& other) const;
 
-        const Move* begin() const { return moves.data(); }
-        const Move* end() const { return moves.data() + count; }
+        Iterator begin() const { return Iterator(this, 0); }
+        Iterator end() const { return Iterator(this, CountMoves()); }
 
     private:
-        friend class Board;
+        friend struct PlaySearch;
 
-        std::array<Move, MAX_MOVES> moves{};
-        int count = 0;
+        // One word a play, as plays are made by the thousand: 14 bits a move (from and to in 5 bits
+        // each, the die in 3, the hit in 1), and the number of moves above them.
+        static constexpr int MOVE_BITS = 14;
+        static constexpr int COUNT_SHIFT = MAX_MOVES * MOVE_BITS;
+        static constexpr std::uint64_t MOVE_MASK = (std::uint64_t{ 1 } << MOVE_BITS) - 1;
+
+        static std::uint64_t Packed(const Move& move);
+        static std::uint64_t Packed(int from, int to, int die, bool hit)
+        {
+            return static_cast<std::uint64_t>(from) | static_cast<std::uint64_t>(to) << 5
+                | static_cast<std::uint64_t>(die) << 10 | static_cast<std::uint64_t>(hit) << 13;
+        }
+        std::uint64_t PackedMove(int index) const { return bits >> (MOVE_BITS * index) & MOVE_MASK; }
+        int FromOf(int index) const { return static_cast<int>(PackedMove(index) & 31); }
+        int ToOf(int index) const { return static_cast<int>(PackedMove(index) >> 5 & 31); }
+        bool HitOf(int index) const { return (PackedMove(index) >> 13 & 1) != 0; }
+        bool SameMove(int index, const Move& move) const
+        {
+            return FromOf(index) == move.fromPip && ToOf(index) == move.toPip;
+        }
+        // The moves before `index`, in place.
+        std::uint64_t MovesBefore(int index) const
+        {
+            return bits & ((std::uint64_t{ 1 } << (MOVE_BITS * index)) - 1);
+        }
+        void SetMoves(int count, std::uint64_t moves)
+        {
+            bits = moves | static_cast<std::uint64_t>(count) << COUNT_SHIFT;
+        }
+
+        std::uint64_t bits = 0;
     };
 
     // An ordered list of plays. The order is part of the contract: callers pick plays by position.

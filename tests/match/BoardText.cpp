@@ -38,7 +38,12 @@ std::string CountsText(const Board::Counts& counts)
     std::string text;
     for (int index = Board::BAR; index >= Board::BEAR_OFF; --index) {
         if (counts[index] > 0) {
-            text += (text.empty() ? "" : ",") + std::to_string(index) + "x" + std::to_string(counts[index]);
+            if (!text.empty()) {
+                text += ',';
+            }
+            text += std::to_string(index);
+            text += 'x';
+            text += std::to_string(counts[index]);
         }
     }
     return text;

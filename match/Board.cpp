@@ -79,8 +79,8 @@ struct PlaySearch {
             = std::all_of(dice.begin(), dice.begin() + numDice, [&](int die) { return die == dice[0]; });
     }
 
-    // The sources (at least one) from which `die` can be played now: a point not blocked, or bearing
-    // off with every checker home, a larger die only from the farthest checker.
+    // Those of the (not empty) `sources` from which `die` can be played now: onto a point not blocked,
+    // or bearing off with every checker home, a larger die only from the farthest checker.
     std::uint32_t LegalSources(std::uint32_t sources, int die) const
     {
         const std::uint32_t onBoard = ~(Bit(die + 1) - 1) & ~(blocked << die);
@@ -115,11 +115,11 @@ struct PlaySearch {
         }
         if (last) {
             // The last die needs no working position after it; most plays end here.
-            if (std::vector<Play>* plays = sink.Accept(DEPTH + 1)) {
+            if (sink.Accept(DEPTH + 1)) {
                 while (legal != 0) {
                     const int from = HighestIndex(legal);
                     legal &= ~Bit(from);
-                    Emit(sink, *plays, DEPTH, from, die);
+                    sink.Add(Extended(DEPTH, from, die));
                 }
             }
             return true;
@@ -128,33 +128,31 @@ struct PlaySearch {
             while (legal != 0) {
                 const int from = HighestIndex(legal);
                 legal &= ~Bit(from);
-                const int to = std::max(from - die, static_cast<int>(Board::BEAR_OFF));
+                const int to = Target(from, die);
                 const bool hit = IsHit(to);
-                path.SetMoves(DEPTH + 1,
-                    path.MovesBefore(DEPTH) | Play::Packed(from, to, die, hit) << (Play::MOVE_BITS * DEPTH));
+                path = Extended(DEPTH, from, die);
                 Apply(from, to, hit);
                 const bool continued = Search<DEPTH + 1>(sink);
                 Undo(from, to, hit);
-                if (!continued) {
-                    if (std::vector<Play>* plays = sink.Accept(DEPTH + 1)) {
-                        Emit(sink, *plays, DEPTH, from, die);
-                    }
+                if (!continued && sink.Accept(DEPTH + 1)) {
+                    sink.Add(path);
                 }
             }
         }
         return true;
     }
 
+    static int Target(int from, int die) { return std::max(from - die, static_cast<int>(Board::BEAR_OFF)); }
     bool IsHit(int to) const { return to > 0 && (blots & Bit(to)) != 0; }
 
-    // The play is written straight into the sink's list: the path's moves before `last`, then this one.
-    template <typename Sink> void Emit(Sink& sink, std::vector<Play>& plays, int last, int from, int die)
+    // The path's moves before `index`, then the move from `from` with `die`.
+    Play Extended(int index, int from, int die) const
     {
-        const int to = std::max(from - die, static_cast<int>(Board::BEAR_OFF));
-        Play& play = plays.emplace_back();
-        play.SetMoves(last + 1,
-            path.MovesBefore(last) | Play::Packed(from, to, die, IsHit(to)) << (Play::MOVE_BITS * last));
-        sink.Added(plays);
+        const int to = Target(from, die);
+        Play play;
+        play.SetMoves(index + 1,
+            path.MovesBefore(index) | Play::Packed(from, to, die, IsHit(to)) << (Play::MOVE_BITS * index));
+        return play;
     }
 
     void Apply(int from, int to, bool hit)
@@ -197,8 +195,8 @@ struct PlaySearch {
 
     static std::uint64_t MovesKey(const Play& play)
     {
-        // Unused places count as 0 and plays of one length have as many, so all four places are sorted,
-        // in registers by a sorting network.
+        // Each move's from and to (its low 10 bits). Unused places count as 0 and plays of one length
+        // have as many, so all four places are sorted, in registers by a sorting network.
         const int count = play.CountMoves();
         const auto part = [&](int i) { return i < count ? play.PackedMove(i) & 1023 : 0; };
         std::uint64_t a = part(0);
@@ -369,11 +367,11 @@ public:
     {
     }
 
-    // The list to add a play of `count` moves to, or none when longer plays exist.
-    std::vector<Play>* Accept(int count)
+    // Whether plays of `count` moves are wanted (none when longer plays exist).
+    bool Accept(int count)
     {
         if (count < maxMoves) {
-            return nullptr;
+            return false;
         }
         if (count > maxMoves) {
             maxMoves = count;
@@ -382,13 +380,13 @@ public:
                 keys->Clear();
             }
         }
-        return &plays;
+        return true;
     }
 
-    void Added(std::vector<Play>& list)
+    void Add(const Play& play)
     {
-        if (keys != nullptr && !keys->Keep(list.back())) {
-            list.pop_back();
+        if (keys == nullptr || keys->Keep(play)) {
+            plays.push_back(play);
         }
     }
 
@@ -403,8 +401,8 @@ private:
 
 // Collects every play of a search, short ones included.
 struct AllPlays {
-    std::vector<Play>* Accept(int) { return &plays; }
-    void Added(std::vector<Play>&) { }
+    bool Accept(int) { return true; }
+    void Add(const Play& play) { plays.push_back(play); }
 
     std::vector<Play>& plays;
 };

@@ -51,7 +51,8 @@ public:
     // The dice still to be played, in the order they will be tried.
     class Movements {
     public:
-        // Takes the positive numbers only, in array order (at most four).
+        // Takes the positive numbers only, in array order. More than four, or one above 6, is a
+        // caller's fault and throws std::logic_error.
         explicit Movements(std::span<const int> numbers);
 
         int number() const { return count; }
@@ -101,6 +102,8 @@ public:
             int index;
         };
 
+        // Moves hold indices 0 to 25 and dice 0 to 6 (0 for an empty move); anything else, or a fifth
+        // move, is a caller's fault and throws std::logic_error.
         Play() = default;
         explicit Play(const Move& move);
         explicit Play(std::span<const Move> someMoves);
@@ -187,12 +190,13 @@ public:
         std::vector<Play> plays;
     };
 
-    // An empty board: no checker anywhere. The scene fills a board the same way, count by count.
+    // An empty board, no checker anywhere; loading from the scene starts from it.
     Board() = default;
     Board(const Counts& userCounts, const Counts& opponentCounts);
 
-    // Every legal play of `player` for the positive numbers of `diceNumbers` (read in order); both
-    // orders of a non-double, one pass for a double. The board is not changed.
+    // Every legal play of `player` for the positive numbers of `diceNumbers` (read in order): both
+    // orders for up to two numbers, one pass for more; then only the plays using the most dice, and
+    // optionally the first of each group of matching plays. The board is not changed.
     Plays GetPossiblePlays(int player, std::span<const int> diceNumbers, bool removeDuplicates) const;
     // All sequences of legal moves on `board` for the dice in the given order, before any filter.
     static Plays FindAllPlays(const Board& board, int player, const Movements& movements);

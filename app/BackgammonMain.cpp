@@ -1,9 +1,67 @@
-// The game client's entry point.
+// The game client's entry point: starts the engine, registers the scenes,
+// loads "SplashScene" and runs frames at the target rate until asked to quit.
 #include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneLoader.h"
+
+namespace {
+
+volatile std::sig_atomic_t quitSignal = 0;
+
+extern "C" void OnQuitSignal(int)
+{
+    quitSignal = 1;
+}
+
+// What the command line chooses. Layers with their own switches (the renderer,
+// the server connection) add fields and flags here.
+struct ClientOptions {
+    std::uint64_t frames = 0;
+    bool headless = false;
+    std::string dataFolder;
+};
+
+void AddClientFlags(CLI::App& app, ClientOptions& options)
+{
+    app.add_option(
+        "--frames", options.frames, "Quit after this many frames (0: run until SIGINT or SIGTERM)");
+    app.add_flag("--headless", options.headless, "Run without opening a window");
+    app.add_option(
+        "--data-dir", options.dataFolder, "Keep the user's data here instead of the usual data folder");
+}
+
+// The game's three scenes by name and build index; their contents come with the game code.
+void RegisterScenes(engine::SceneLoader& scenes)
+{
+    scenes.Register("SplashScene", 0, [](engine::Scene&) {});
+    scenes.Register("MainScene", 1, [](engine::Scene&) {});
+    scenes.Register("GamePlayScene", 2, [](engine::Scene&) {});
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    CLI::App app{"backgammon: the game client"};
+    CLI::App app{ "backgammon: the game client" };
+    ClientOptions options;
+    AddClientFlags(app, options);
     CLI11_PARSE(app, argc, argv);
+
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
+
+    engine::EngineOptions engineOptions;
+    engineOptions.dataFolder = options.dataFolder;
+    engine::Engine engine(std::move(engineOptions));
+    RegisterScenes(engine.GetScenes());
+    engine.GetScenes().Load("SplashScene");
+
+    const std::uint64_t frames = engine.Run([] { return quitSignal == 0; }, options.frames);
+    engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;
 }

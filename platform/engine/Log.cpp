@@ -12,7 +12,8 @@ struct LogState {
     std::mutex mutex;
     std::map<int, Log::Sink> sinks;
     int nextId = 1;
-    std::atomic<bool> console{true};
+    std::atomic<bool> console{ true };
+    std::atomic<std::thread::id> mainThread{ std::this_thread::get_id() };
 };
 
 LogState& State()
@@ -24,15 +25,19 @@ LogState& State()
 const char* LevelName(LogLevel level)
 {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Exception: return "exception";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    case LogLevel::Exception:
+        return "exception";
     }
     return "?";
 }
 
-}  // namespace
+} // namespace
 
 void Log::Write(LogLevel level, std::string_view line)
 {
@@ -51,9 +56,18 @@ void Log::Write(LogLevel level, std::string_view line)
     }
 }
 
-void Log::Info(std::string_view line) { Write(LogLevel::Info, line); }
-void Log::Warning(std::string_view line) { Write(LogLevel::Warning, line); }
-void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
+void Log::Info(std::string_view line)
+{
+    Write(LogLevel::Info, line);
+}
+void Log::Warning(std::string_view line)
+{
+    Write(LogLevel::Warning, line);
+}
+void Log::Error(std::string_view line)
+{
+    Write(LogLevel::Error, line);
+}
 
 void Log::Exception(const std::exception& error, std::string_view context)
 {
@@ -81,19 +95,24 @@ void Log::RemoveSink(int id)
     state.sinks.erase(id);
 }
 
-void Log::SetConsoleEnabled(bool enabled) { State().console = enabled; }
+void Log::SetConsoleEnabled(bool enabled)
+{
+    State().console = enabled;
+}
+
+bool Log::IsMainThread()
+{
+    return State().mainThread.load() == std::this_thread::get_id();
+}
+
+void Log::SetMainThread(std::thread::id id)
+{
+    State().mainThread = id;
+}
 
 bool RunGuarded(std::string_view context, const std::function<void()>& body)
 {
-    try {
-        body();
-        return true;
-    } catch (const std::exception& error) {
-        Log::Exception(error, context);
-    } catch (...) {
-        Log::Write(LogLevel::Exception, std::string(context) + ": unknown exception");
-    }
-    return false;
+    return RunGuardedDescribed([&] { return context; }, body);
 }
 
-}  // namespace engine
+} // namespace engine

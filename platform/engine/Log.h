@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace engine {
 
@@ -29,10 +30,31 @@ public:
 
     // Whether lines also go to stderr (on by default; tests may turn it off).
     static void SetConsoleEnabled(bool enabled);
+
+    // Whether the caller runs on the engine's main thread (the thread that
+    // started the engine; before that, the first thread that asked). Sinks use
+    // it to keep lines from other threads off the screen.
+    static bool IsMainThread();
+    static void SetMainThread(std::thread::id id);
 };
 
 // Runs body; an exception it throws ends only that call, is logged with the
 // context, and does not reach the caller. Returns false when body threw.
 bool RunGuarded(std::string_view context, const std::function<void()>& body);
 
-}  // namespace engine
+// The same boundary for hot paths: describe() builds the context only when body
+// throws, so a call that succeeds costs no string.
+template <class Describe, class Body> bool RunGuardedDescribed(const Describe& describe, Body&& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception& error) {
+        Log::Exception(error, describe());
+    } catch (...) {
+        Log::Write(LogLevel::Exception, std::string(describe()) + ": unknown exception");
+    }
+    return false;
+}
+
+} // namespace engine

@@ -4,7 +4,10 @@
 
 namespace engine {
 
-MainThreadQueue::MainThreadQueue() : mainThread(std::this_thread::get_id()) {}
+MainThreadQueue::MainThreadQueue()
+    : mainThread(std::this_thread::get_id())
+{
+}
 
 void MainThreadQueue::Post(Job job)
 {
@@ -31,4 +34,4 @@ std::size_t MainThreadQueue::Pending() const
     return jobs.size();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -37,4 +37,4 @@ private:
     std::thread::id mainThread;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -1,0 +1,19 @@
+// An opponent's move as received from the other device (or made by the bot):
+// where the checker leaves and where it lands, in this user's point numbers.
+#pragma once
+
+class RemoteSide {
+public:
+    struct RemoteMove {
+        static constexpr int LOCATION_HOME = 1; // a point, 1 to 24
+        static constexpr int LOCATION_DEAD = 2; // the bar
+        static constexpr int LOCATION_EATEN = 3; // borne off
+
+        int srcLocation = 0;
+        int destLocation = 0;
+        int sourceNumber = 0;
+        int destNumber = 0;
+
+        bool operator==(const RemoteMove&) const = default;
+    };
+};

@@ -1,0 +1,57 @@
+// Reading snapshots.
+#include "platform/backend/DataSnapshot.h"
+
+#include "platform/backend/tree/InvalidInput.h"
+#include "platform/backend/tree/NodeJson.h"
+#include "platform/backend/tree/Path.h"
+#include "platform/backend/tree/Tree.h"
+
+namespace backend {
+
+DataSnapshot::DataSnapshot(std::string key, tree::NodePtr node, std::shared_ptr<const tree::QuerySpec> order)
+    : key(std::move(key))
+    , node(std::move(node))
+    , order(std::move(order))
+{
+}
+
+std::vector<DataSnapshot> DataSnapshot::Children() const
+{
+    std::vector<DataSnapshot> children;
+    if (!node || !node->IsMap()) {
+        return children;
+    }
+    if (order && order->orderBy != tree::OrderBy::Key) {
+        tree::QuerySpec all = *order;
+        all.startAt.reset();
+        all.endAt.reset();
+        all.limitToFirst.reset();
+        all.limitToLast.reset();
+        for (auto& [childKey, child] : all.Select(node)) {
+            children.emplace_back(std::move(childKey), std::move(child));
+        }
+        return children;
+    }
+    children.reserve(node->ChildCount());
+    for (const auto& [childKey, child] : node->Children()) {
+        children.emplace_back(childKey, child);
+    }
+    return children;
+}
+
+DataSnapshot DataSnapshot::Child(std::string_view path) const
+{
+    try {
+        const auto parsed = tree::Path::Parse(path);
+        return DataSnapshot(parsed.IsRoot() ? key : parsed.Key(), tree::Tree::GetIn(node, parsed));
+    } catch (const tree::InvalidInput&) {
+        return DataSnapshot(std::string(path), nullptr);
+    }
+}
+
+std::string DataSnapshot::GetRawJsonValue() const
+{
+    return tree::NodeJson::ToText(node);
+}
+
+} // namespace backend

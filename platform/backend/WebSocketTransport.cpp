@@ -1,0 +1,352 @@
+// Connection loop of the WebSocket transport on its own network thread: resolve,
+// connect, handshake, sign in, then read; on any failure wait and start over.
+#include "platform/backend/WebSocketTransport.h"
+
+#include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <stdexcept>
+
+#include "platform/backend/HostedServiceProtocol.h"
+#include "platform/engine/Log.h"
+
+namespace backend {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace protocol = HostedServiceProtocol;
+
+namespace {
+
+// The ids of the transport's own sign-in messages (with a token and without);
+// database requests use integers.
+constexpr const char* AUTH_ID = "auth";
+constexpr const char* SIGNED_OUT_AUTH_ID = "auth-signed-out";
+
+struct ServerAddress {
+    std::string host;
+    std::string port;
+};
+
+ServerAddress ParseUrl(const std::string& url)
+{
+    constexpr std::string_view SCHEME = "ws://";
+    if (url.rfind(SCHEME, 0) != 0) {
+        throw std::invalid_argument("server address must start with ws://: " + url);
+    }
+    std::string rest = url.substr(SCHEME.size());
+    rest = rest.substr(0, rest.find('/'));
+    const auto colon = rest.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
+        throw std::invalid_argument("server address needs a host and a port: " + url);
+    }
+    return { rest.substr(0, colon), rest.substr(colon + 1) };
+}
+
+} // namespace
+
+class WebSocketTransport::Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(const Options& options, TokenProvider tokens, std::atomic<bool>& connected, Handlers handlers)
+        : options(options)
+        , address(ParseUrl(options.serverUrl))
+        , tokens(std::move(tokens))
+        , connected(connected)
+        , handlers(std::move(handlers))
+        , resolver(io)
+        , timer(io)
+        , backoff(options.initialBackoff)
+    {
+    }
+
+    void Begin()
+    {
+        asio::post(io, [self = shared_from_this()] { self->Connect(); });
+    }
+
+    void Send(std::string text)
+    {
+        asio::post(io, [self = shared_from_this(), text = std::move(text)]() mutable {
+            if (self->signedIn) {
+                self->Write(std::move(text));
+            }
+        });
+    }
+
+    void Reauthenticate()
+    {
+        asio::post(io, [self = shared_from_this()] {
+            if (self->socket && self->open) {
+                self->Write(self->AuthMessage());
+            }
+        });
+    }
+
+    void End()
+    {
+        asio::post(io, [self = shared_from_this()] {
+            self->stopping = true;
+            self->timer.cancel();
+            self->resolver.cancel();
+            self->Drop();
+        });
+    }
+
+    void Run() { io.run(); }
+
+private:
+    using Stream = websocket::stream<beast::tcp_stream>;
+
+    std::string AuthMessage() const
+    {
+        return nlohmann::json{
+            { "op", "auth" }, { "id", AUTH_ID }, { protocol::KEY_TOKEN, tokens ? tokens() : "" }
+        }.dump();
+    }
+
+    // Every completion of an attempt holds its stream; a completion of an older
+    // attempt finds it is no longer current and does nothing.
+    bool Current(const std::shared_ptr<Stream>& stream) const { return stream == socket; }
+
+    void Connect()
+    {
+        if (stopping) {
+            return;
+        }
+        auto stream = std::make_shared<Stream>(io);
+        socket = stream;
+        resolver.async_resolve(address.host, address.port,
+            [self = shared_from_this(), stream](
+                beast::error_code error, asio::ip::tcp::resolver::results_type results) {
+                if (!self->Current(stream)) {
+                    return;
+                }
+                if (error) {
+                    return self->Retry();
+                }
+                beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(10));
+                beast::get_lowest_layer(*stream).async_connect(
+                    results, [self, stream](beast::error_code connectError, const asio::ip::tcp::endpoint&) {
+                        if (self->Current(stream)) {
+                            self->OnConnect(connectError);
+                        }
+                    });
+            });
+    }
+
+    void OnConnect(beast::error_code error)
+    {
+        if (error) {
+            return Retry();
+        }
+        auto stream = socket;
+        beast::get_lowest_layer(*stream).socket().set_option(asio::ip::tcp::no_delay(true));
+        beast::get_lowest_layer(*stream).expires_never();
+        stream->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        stream->read_message_max(options.maxMessageBytes);
+        const std::string target = std::string(protocol::WEBSOCKET_PATH) + "/" + options.instance;
+        stream->async_handshake(address.host + ":" + address.port, target,
+            [self = shared_from_this(), stream](beast::error_code handshakeError) {
+                if (!self->Current(stream)) {
+                    return;
+                }
+                if (handshakeError) {
+                    return self->Retry();
+                }
+                self->open = true;
+                self->Write(self->AuthMessage());
+                self->Read();
+            });
+    }
+
+    void Read()
+    {
+        auto stream = socket;
+        stream->async_read(buffer, [self = shared_from_this(), stream](beast::error_code error, std::size_t) {
+            if (!self->Current(stream)) {
+                return;
+            }
+            if (error) {
+                return self->Retry();
+            }
+            auto message
+                = nlohmann::json::parse(beast::buffers_to_string(self->buffer.data()), nullptr, false);
+            self->buffer.consume(self->buffer.size());
+            self->OnMessage(std::move(message));
+            if (self->Current(stream)) {
+                self->Read();
+            }
+        });
+    }
+
+    void OnMessage(nlohmann::json message)
+    {
+        if (!message.is_object()) {
+            engine::Log::Warning("database connection: unreadable message from the server dropped");
+            return;
+        }
+        if (message.contains("id") && (message["id"] == AUTH_ID || message["id"] == SIGNED_OUT_AUTH_ID)) {
+            if (!message.value("ok", false) && message["id"] == AUTH_ID) {
+                // A stale token: the database answers as for a signed-out user until the next sign-in.
+                engine::Log::Warning("database connection: the server refused the sign-in");
+            }
+            if (!signedIn) {
+                signedIn = true;
+                backoff = options.initialBackoff;
+                connected = true;
+                if (handlers.onConnectionState) {
+                    engine::RunGuarded(
+                        "database connection state", [&] { handlers.onConnectionState(true); });
+                }
+            }
+            return;
+        }
+        if (signedIn && handlers.onMessage) {
+            engine::RunGuarded("database message", [&] { handlers.onMessage(std::move(message)); });
+        }
+    }
+
+    void Write(std::string text)
+    {
+        outgoing.push_back(std::move(text));
+        if (!writing) {
+            WriteNext();
+        }
+    }
+
+    void WriteNext()
+    {
+        if (outgoing.empty() || !socket) {
+            writing = false;
+            return;
+        }
+        writing = true;
+        auto stream = socket;
+        // The text stays alive with the operation, even when the attempt is dropped meanwhile.
+        auto text = std::make_shared<std::string>(std::move(outgoing.front()));
+        stream->text(true);
+        stream->async_write(asio::buffer(*text),
+            [self = shared_from_this(), stream, text](beast::error_code error, std::size_t) {
+                if (!self->Current(stream)) {
+                    return;
+                }
+                if (error) {
+                    return self->Retry();
+                }
+                self->outgoing.pop_front();
+                self->WriteNext();
+            });
+    }
+
+    // Ends the current attempt: closes its socket so its pending operations finish.
+    void Drop()
+    {
+        if (socket) {
+            beast::error_code ignored;
+            beast::get_lowest_layer(*socket).socket().close(ignored);
+        }
+        socket.reset();
+        open = false;
+        outgoing.clear();
+        writing = false;
+        if (signedIn) {
+            signedIn = false;
+            connected = false;
+            if (handlers.onConnectionState) {
+                engine::RunGuarded("database connection state", [&] { handlers.onConnectionState(false); });
+            }
+        }
+    }
+
+    void Retry()
+    {
+        Drop();
+        if (stopping) {
+            return;
+        }
+        timer.expires_after(backoff);
+        backoff = std::min(backoff * 2, options.maxBackoff);
+        timer.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error) {
+                self->Connect();
+            }
+        });
+    }
+
+    Options options;
+    ServerAddress address;
+    TokenProvider tokens;
+    std::atomic<bool>& connected;
+    Handlers handlers;
+    asio::io_context io;
+    asio::ip::tcp::resolver resolver;
+    asio::steady_timer timer;
+    std::shared_ptr<Stream> socket;
+    beast::flat_buffer buffer;
+    std::deque<std::string> outgoing;
+    std::chrono::milliseconds backoff;
+    bool open = false;
+    bool signedIn = false;
+    bool writing = false;
+    bool stopping = false;
+};
+
+WebSocketTransport::WebSocketTransport(Options options, TokenProvider tokens)
+    : options(std::move(options))
+    , tokens(std::move(tokens))
+{
+    ParseUrl(this->options.serverUrl);
+}
+
+WebSocketTransport::~WebSocketTransport()
+{
+    Stop();
+}
+
+void WebSocketTransport::Start(Handlers handlers)
+{
+    if (connection) {
+        throw std::logic_error("the transport is already started");
+    }
+    connection = std::make_shared<Connection>(options, tokens, connected, std::move(handlers));
+    connection->Begin();
+    network = std::thread([connection = connection] {
+        engine::RunGuarded("database network thread", [&] { connection->Run(); });
+    });
+}
+
+void WebSocketTransport::Send(nlohmann::json request)
+{
+    if (connection) {
+        connection->Send(request.dump());
+    }
+}
+
+void WebSocketTransport::Reauthenticate()
+{
+    if (connection) {
+        connection->Reauthenticate();
+    }
+}
+
+void WebSocketTransport::Stop()
+{
+    if (!connection) {
+        return;
+    }
+    connection->End();
+    if (network.joinable()) {
+        network.join();
+    }
+    connected = false;
+    connection.reset();
+}
+
+} // namespace backend

@@ -1,0 +1,21 @@
+// The user's data folder, where the game keeps its preferences, crash reports
+// and (in the embedded server) its database: $XDG_DATA_HOME/backgammon, else
+// ~/.local/share/backgammon. A running engine may be given another one.
+#pragma once
+
+#include <filesystem>
+
+namespace engine {
+
+class DataFolder {
+public:
+    // From the environment; falls back to the working directory's
+    // ".backgammon" when neither XDG_DATA_HOME nor HOME is set.
+    static std::filesystem::path Default();
+    // The running engine's folder, else Default().
+    static std::filesystem::path Current();
+    // Creates the folder when missing; false (and a logged line) on failure.
+    static bool Ensure(const std::filesystem::path& folder);
+};
+
+} // namespace engine

@@ -1,0 +1,51 @@
+// Draws through an SDL renderer (a window's, or the software one of an image).
+// Uploads each texture once and forgets the copy when the texture is gone.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/render/Renderer.h"
+
+namespace render {
+
+struct SdlRendererDeleter {
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+struct SdlTextureDeleter {
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using SdlRendererPtr = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
+using SdlTexturePtr = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
+
+class SdlRenderer : public Renderer {
+public:
+    explicit SdlRenderer(SdlRendererPtr renderer);
+
+    void BeginFrame(Color clear) override;
+    void FillRect(const Rect& dst, Color color) override;
+    void DrawTexture(
+        const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle) override;
+    void SetClip(std::optional<Rect> clip) override;
+    void EndFrame() override;
+
+    SDL_Renderer* Native() const { return renderer.get(); }
+    // Textures whose image has been gone for a while are dropped at EndFrame.
+    std::size_t UploadedCount() const { return uploaded.size(); }
+
+private:
+    struct Uploaded {
+        SdlTexturePtr texture;
+        std::uint64_t lastFrame = 0;
+    };
+    SDL_Texture* Upload(const Texture& texture);
+
+    SdlRendererPtr renderer;
+    std::unordered_map<std::uint64_t, Uploaded> uploaded;
+    std::uint64_t frame = 0;
+};
+
+} // namespace render

@@ -1,0 +1,784 @@
+// The database service: request handling, listens, group commit and triggers.
+#include "server/DatabaseService.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/backend/DatabaseProtocol.h"
+#include "platform/backend/tree/InvalidInput.h"
+#include "platform/backend/tree/NodeJson.h"
+#include "platform/backend/tree/QuerySpec.h"
+#include "platform/backend/tree/Tree.h"
+#include "platform/engine/Log.h"
+#include "server/DatabaseSession.h"
+#include "server/PathPattern.h"
+
+namespace server {
+
+using backend::DatabaseError;
+using backend::DatabaseErrorKind;
+using backend::DatabaseProtocol;
+using backend::tree::InvalidInput;
+using backend::tree::Node;
+using backend::tree::NodeJson;
+using backend::tree::NodePtr;
+using backend::tree::Path;
+using backend::tree::QuerySpec;
+using backend::tree::Tree;
+
+// Where a session's messages go. Closing it under its mutex guarantees no
+// delivery runs afterwards.
+struct DatabaseService::Sink {
+    std::mutex mutex;
+    bool open = true;
+    Deliver deliver;
+};
+
+struct DatabaseService::Listen {
+    SessionState* session = nullptr;
+    std::int64_t id = 0;
+    Path path;
+    std::string pathText;
+    QuerySpec spec;
+    NodePtr lastWindow; // for a filtered query: the window last sent
+};
+
+struct DatabaseService::SessionState {
+    Instance* instance = nullptr;
+    std::shared_ptr<Sink> sink;
+    std::string userId;
+    std::map<std::int64_t, std::unique_ptr<Listen>> listens;
+};
+
+struct DatabaseService::Trigger {
+    PathPattern pattern;
+    std::shared_ptr<WriteTrigger> call;
+};
+
+struct DatabaseService::Instance {
+    std::string name;
+    Tree tree;
+    // Listens by path text; "a" < "a/..." < "a0" in byte order gives the ranges.
+    std::map<std::string, std::vector<Listen*>> listens;
+    std::vector<Trigger> triggers;
+};
+
+struct DatabaseService::Outgoing {
+    std::shared_ptr<Sink> sink;
+    nlohmann::json message;
+    bool writeReply = false;
+};
+
+struct DatabaseService::TriggerCall {
+    std::shared_ptr<WriteTrigger> call;
+    WriteEvent event;
+};
+
+struct DatabaseService::Batch {
+    std::vector<TreeStore::Change> changes;
+    std::vector<Outgoing> messages;
+    std::vector<TriggerCall> triggers;
+    std::vector<std::promise<void>> completions;
+
+    bool Empty() const
+    {
+        return changes.empty() && messages.empty() && triggers.empty() && completions.empty();
+    }
+};
+
+namespace {
+
+std::string JoinPrefix(const Path& path, std::size_t n)
+{
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            text += '/';
+        }
+        text += path.Segments()[i];
+    }
+    return text;
+}
+
+Path RequirePath(const nlohmann::json& request)
+{
+    const auto it = request.find(DatabaseProtocol::PATH);
+    if (it == request.end() || !it->is_string()) {
+        throw InvalidInput("request needs a text \"path\"");
+    }
+    return Path::Parse(it->get_ref<const std::string&>());
+}
+
+const nlohmann::json& RequireField(const nlohmann::json& request, const char* name)
+{
+    const auto it = request.find(name);
+    if (it == request.end()) {
+        throw InvalidInput(std::string("request needs \"") + name + "\"");
+    }
+    return *it;
+}
+
+std::int64_t RequireListenId(const nlohmann::json& request)
+{
+    const auto& listen = RequireField(request, DatabaseProtocol::LISTEN);
+    if (!listen.is_number_integer()) {
+        throw InvalidInput("\"listen\" must be an integer");
+    }
+    return listen.get<std::int64_t>();
+}
+
+QuerySpec OptionalQuery(const nlohmann::json& request)
+{
+    const auto it = request.find(DatabaseProtocol::QUERY);
+    if (it == request.end() || it->is_null()) {
+        return QuerySpec{};
+    }
+    return QuerySpec::FromJson(*it);
+}
+
+// The concrete locations matching pattern that a write of value at path can change.
+void ExpandPattern(const PathPattern& pattern, const Path& path, const NodePtr& before, const NodePtr& after,
+    std::size_t index, std::vector<Path>& out)
+{
+    if (index == pattern.Size()) {
+        out.push_back(path);
+        return;
+    }
+    if (!before && !after) {
+        return;
+    }
+    auto descend = [&](const std::string& key) {
+        const NodePtr b = before ? before->Child(key) : nullptr;
+        const NodePtr a = after ? after->Child(key) : nullptr;
+        if (b || a) {
+            ExpandPattern(pattern, path.Concat(Path::Parse(key)), b, a, index + 1, out);
+        }
+    };
+    if (!pattern.IsWildcard(index)) {
+        descend(pattern.Segment(index));
+        return;
+    }
+    std::set<std::string, backend::tree::KeyLess> keys;
+    for (const auto* node : { before.get(), after.get() }) {
+        if (node && node->IsMap()) {
+            for (const auto& entry : node->Children()) {
+                keys.insert(entry.first);
+            }
+        }
+    }
+    for (const auto& key : keys) {
+        descend(key);
+    }
+}
+
+} // namespace
+
+DatabaseService::DatabaseService(std::unique_ptr<TreeStore> store, DatabaseServiceOptions options)
+    : store(std::move(store))
+    , rules(std::move(options.rules))
+    , open(std::make_unique<Batch>())
+{
+    for (const auto& name : options.instances) {
+        auto instance = std::make_unique<Instance>();
+        instance->name = name;
+        instance->tree = Tree(this->store->Load(name));
+        instances.emplace(name, std::move(instance));
+    }
+    committer = std::thread([this] { CommitLoop(); });
+    triggerRunner = std::thread([this] { TriggerLoop(); });
+}
+
+DatabaseService::~DatabaseService()
+{
+    {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    commitWake.notify_all();
+    committer.join();
+    {
+        const std::lock_guard lock(triggerMutex);
+        triggerStopping = true;
+    }
+    triggerWake.notify_all();
+    triggerRunner.join();
+}
+
+std::unique_ptr<backend::DatabaseHost::Session> DatabaseService::OpenSession(
+    const std::string& instance, std::string userId, Deliver deliver)
+{
+    const std::lock_guard lock(mutex);
+    const auto it = instances.find(instance);
+    if (it == instances.end()) {
+        return nullptr;
+    }
+    auto state = std::make_shared<SessionState>();
+    state->instance = it->second.get();
+    state->sink = std::make_shared<Sink>();
+    state->sink->deliver = std::move(deliver);
+    state->userId = std::move(userId);
+    return std::make_unique<DatabaseSession>(*this, std::move(state));
+}
+
+void DatabaseService::SetUserId(const std::shared_ptr<SessionState>& session, std::string userId)
+{
+    const std::lock_guard lock(mutex);
+    session->userId = std::move(userId);
+    // Listens the new user may not read end now, with an error to their listeners.
+    for (auto it = session->listens.begin(); it != session->listens.end();) {
+        Listen& listen = *it->second;
+        if (rules->CanRead(ReadAccess{ session->userId, listen.path, session->instance->tree })) {
+            ++it;
+            continue;
+        }
+        Queue(session->sink,
+            DatabaseProtocol::RevokedEvent(listen.id,
+                DatabaseError::Make(
+                    DatabaseErrorKind::PermissionDenied, "Permission denied: " + listen.pathText)),
+            false);
+        RemoveListen(*session->instance, listen);
+        it = session->listens.erase(it);
+    }
+}
+
+void DatabaseService::Close(const std::shared_ptr<SessionState>& session)
+{
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto& [id, listen] : session->listens) {
+            RemoveListen(*session->instance, *listen);
+        }
+        session->listens.clear();
+    }
+    const std::lock_guard lock(session->sink->mutex);
+    session->sink->open = false;
+}
+
+DatabaseService::Instance& DatabaseService::InstanceNamed(const std::string& name)
+{
+    const auto it = instances.find(name);
+    if (it == instances.end()) {
+        throw InvalidInput("no database instance \"" + name + "\"");
+    }
+    return *it->second;
+}
+
+void DatabaseService::Queue(const std::shared_ptr<Sink>& sink, nlohmann::json message, bool writeReply)
+{
+    open->messages.push_back(Outgoing{ sink, std::move(message), writeReply });
+    commitWake.notify_one();
+}
+
+void DatabaseService::Handle(const std::shared_ptr<SessionState>& session, const nlohmann::json& request)
+{
+    const auto id = DatabaseProtocol::ReplyId(request);
+    if (!id) {
+        engine::Log::Warning("database: rejected a request without an integer id");
+        return;
+    }
+    const std::lock_guard lock(mutex);
+    try {
+        if (failed) {
+            Queue(session->sink,
+                DatabaseProtocol::ErrorReply(
+                    *id, DatabaseError::Make(DatabaseErrorKind::Unavailable, "the database store failed")),
+                false);
+            return;
+        }
+        HandleOp(*session, *id, request);
+    } catch (const InvalidInput& error) {
+        Queue(session->sink,
+            DatabaseProtocol::ErrorReply(
+                *id, DatabaseError::Make(DatabaseErrorKind::InvalidInput, error.what())),
+            false);
+    } catch (const nlohmann::json::exception& error) {
+        Queue(session->sink,
+            DatabaseProtocol::ErrorReply(
+                *id, DatabaseError::Make(DatabaseErrorKind::InvalidInput, error.what())),
+            false);
+    } catch (const std::exception& error) {
+        // A fault of ours (or of the rules); the connection and the data stay sound.
+        engine::Log::Error(std::string("database: request failed: ") + error.what());
+        Queue(session->sink,
+            DatabaseProtocol::ErrorReply(
+                *id, DatabaseError::Make(DatabaseErrorKind::OperationFailed, error.what())),
+            false);
+    }
+}
+
+void DatabaseService::HandleOp(SessionState& session, std::int64_t id, const nlohmann::json& request)
+{
+    const auto& opField = RequireField(request, DatabaseProtocol::OP);
+    if (!opField.is_string()) {
+        throw InvalidInput("\"op\" must be a text");
+    }
+    const auto& op = opField.get_ref<const std::string&>();
+    if (op == DatabaseProtocol::OP_GET) {
+        HandleGet(session, id, request);
+    } else if (op == DatabaseProtocol::OP_SET) {
+        const Path path = RequirePath(request);
+        ReplyToWrite(session, id,
+            { { path, NodeJson::FromJson(RequireField(request, DatabaseProtocol::VALUE)) } },
+            DatabaseProtocol::OkReply(id));
+    } else if (op == DatabaseProtocol::OP_REMOVE) {
+        ReplyToWrite(session, id, { { RequirePath(request), nullptr } }, DatabaseProtocol::OkReply(id));
+    } else if (op == DatabaseProtocol::OP_UPDATE) {
+        const Path path = RequirePath(request);
+        const auto& value = RequireField(request, DatabaseProtocol::VALUE);
+        if (!value.is_object()) {
+            throw InvalidInput("an update's value must be an object of child paths");
+        }
+        Changes changes;
+        std::size_t bytes = 0;
+        for (const auto& [key, child] : value.items()) {
+            const Path relative = Path::Parse(key);
+            if (relative.IsRoot()) {
+                throw InvalidInput("an update's child path is empty");
+            }
+            changes.emplace_back(path.Concat(relative), NodeJson::FromJson(child, &bytes));
+        }
+        Tree::SortDisjoint(changes);
+        ReplyToWrite(session, id, changes, DatabaseProtocol::OkReply(id));
+    } else if (op == DatabaseProtocol::OP_COMMIT) {
+        HandleCommit(session, id, request);
+    } else if (op == DatabaseProtocol::OP_LISTEN) {
+        HandleListen(session, id, request);
+    } else if (op == DatabaseProtocol::OP_UNLISTEN) {
+        HandleUnlisten(session, id, request);
+    } else {
+        throw InvalidInput("unknown op \"" + op + "\"");
+    }
+}
+
+void DatabaseService::HandleGet(SessionState& session, std::int64_t id, const nlohmann::json& request)
+{
+    const Path path = RequirePath(request);
+    const QuerySpec spec = OptionalQuery(request);
+    auto& instance = *session.instance;
+    if (!rules->CanRead(ReadAccess{ session.userId, path, instance.tree })) {
+        Queue(session.sink,
+            DatabaseProtocol::ErrorReply(id,
+                DatabaseError::Make(
+                    DatabaseErrorKind::PermissionDenied, "Permission denied: " + path.ToString())),
+            false);
+        return;
+    }
+    NodePtr value = instance.tree.Get(path);
+    if (spec.IsFiltered()) {
+        value = spec.Window(value);
+    }
+    value = rules->FilterRead(session.userId, path, std::move(value));
+    auto reply = DatabaseProtocol::OkReply(id);
+    reply[DatabaseProtocol::VALUE] = NodeJson::ToJson(value);
+    const auto hash = request.find(DatabaseProtocol::HASH);
+    if (hash != request.end() && hash->is_boolean() && hash->get<bool>()) {
+        reply[DatabaseProtocol::HASH] = Node::HashText(value);
+    }
+    Queue(session.sink, std::move(reply), false);
+}
+
+void DatabaseService::HandleCommit(SessionState& session, std::int64_t id, const nlohmann::json& request)
+{
+    const Path path = RequirePath(request);
+    const auto& expected = RequireField(request, DatabaseProtocol::HASH);
+    if (!expected.is_string()) {
+        throw InvalidInput("\"hash\" must be a text");
+    }
+    NodePtr value = NodeJson::FromJson(RequireField(request, DatabaseProtocol::VALUE));
+    const NodePtr current = rules->FilterRead(session.userId, path, session.instance->tree.Get(path));
+    const std::string currentHash = Node::HashText(current);
+    if (currentHash != expected.get_ref<const std::string&>()) {
+        auto reply = DatabaseProtocol::OkReply(id);
+        reply[DatabaseProtocol::COMMITTED] = false;
+        reply[DatabaseProtocol::VALUE] = NodeJson::ToJson(current);
+        reply[DatabaseProtocol::HASH] = currentHash;
+        Queue(session.sink, std::move(reply), false);
+        return;
+    }
+    auto reply = DatabaseProtocol::OkReply(id);
+    reply[DatabaseProtocol::COMMITTED] = true;
+    ReplyToWrite(session, id, { { path, std::move(value) } }, std::move(reply));
+}
+
+void DatabaseService::ReplyToWrite(
+    SessionState& session, std::int64_t id, const Changes& changes, nlohmann::json reply)
+{
+    if (auto error = ApplyWrite(*session.instance, session.userId, false, changes)) {
+        Queue(session.sink, DatabaseProtocol::ErrorReply(id, *error), false);
+        return;
+    }
+    Queue(session.sink, std::move(reply), true);
+}
+
+void DatabaseService::HandleListen(SessionState& session, std::int64_t id, const nlohmann::json& request)
+{
+    const std::int64_t listenId = RequireListenId(request);
+    const Path path = RequirePath(request);
+    const QuerySpec spec = OptionalQuery(request);
+    auto& instance = *session.instance;
+    if (session.listens.count(listenId) != 0) {
+        throw InvalidInput("listen id " + std::to_string(listenId) + " is in use");
+    }
+    if (!rules->CanRead(ReadAccess{ session.userId, path, instance.tree })) {
+        Queue(session.sink,
+            DatabaseProtocol::ErrorReply(id,
+                DatabaseError::Make(
+                    DatabaseErrorKind::PermissionDenied, "Permission denied: " + path.ToString())),
+            false);
+        return;
+    }
+    auto listen = std::make_unique<Listen>();
+    listen->session = &session;
+    listen->id = listenId;
+    listen->path = path;
+    listen->pathText = path.ToString();
+    listen->spec = spec;
+    NodePtr value = instance.tree.Get(path);
+    if (spec.IsFiltered()) {
+        value = spec.Window(value);
+    }
+    value = rules->FilterRead(session.userId, path, std::move(value));
+    listen->lastWindow = value;
+    instance.listens[listen->pathText].push_back(listen.get());
+    session.listens.emplace(listenId, std::move(listen));
+    auto reply = DatabaseProtocol::OkReply(id);
+    reply[DatabaseProtocol::VALUE] = NodeJson::ToJson(value);
+    Queue(session.sink, std::move(reply), false);
+}
+
+void DatabaseService::HandleUnlisten(SessionState& session, std::int64_t id, const nlohmann::json& request)
+{
+    const std::int64_t listenId = RequireListenId(request);
+    const auto it = session.listens.find(listenId);
+    if (it != session.listens.end()) {
+        RemoveListen(*session.instance, *it->second);
+        session.listens.erase(it);
+    }
+    Queue(session.sink, DatabaseProtocol::OkReply(id), false);
+}
+
+void DatabaseService::RemoveListen(Instance& instance, const Listen& listen)
+{
+    const auto it = instance.listens.find(listen.pathText);
+    if (it == instance.listens.end()) {
+        return;
+    }
+    std::erase(it->second, &listen);
+    if (it->second.empty()) {
+        instance.listens.erase(it);
+    }
+}
+
+std::optional<DatabaseError> DatabaseService::ApplyWrite(
+    Instance& instance, const std::string& userId, bool asServer, const Changes& changes)
+{
+    if (!asServer) {
+        for (const auto& [path, value] : changes) {
+            if (!rules->CanWrite(
+                    WriteAccess{ userId, path, instance.tree.Get(path), value, instance.tree })) {
+                return DatabaseError::Make(
+                    DatabaseErrorKind::PermissionDenied, "Permission denied: " + path.ToString());
+            }
+        }
+    }
+    // The locations the triggers watch, with their values before the write.
+    struct Watched {
+        const Trigger* trigger;
+        Path path;
+        NodePtr before;
+    };
+    std::vector<Watched> watched;
+    for (const auto& trigger : instance.triggers) {
+        std::vector<Path> paths;
+        for (const auto& [path, value] : changes) {
+            const std::size_t n = std::min(trigger.pattern.Size(), path.Size());
+            if (!trigger.pattern.MatchesPrefix(path, n)) {
+                continue;
+            }
+            if (trigger.pattern.Size() <= path.Size()) {
+                paths.push_back(Path::Parse(JoinPrefix(path, n)));
+            } else {
+                ExpandPattern(trigger.pattern, path, instance.tree.Get(path), value, path.Size(), paths);
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+        for (auto& path : paths) {
+            NodePtr before = instance.tree.Get(path);
+            watched.push_back(Watched{ &trigger, std::move(path), std::move(before) });
+        }
+    }
+
+    std::vector<NodePtr> previous;
+    previous.reserve(changes.size());
+    for (const auto& [path, value] : changes) {
+        previous.push_back(instance.tree.Set(path, value));
+        open->changes.push_back(TreeStore::Change{ instance.name, path, value });
+    }
+    NotifyListens(instance, changes, previous);
+    for (auto& entry : watched) {
+        NodePtr after = instance.tree.Get(entry.path);
+        if (!Node::Equal(entry.before, after)) {
+            open->triggers.push_back(TriggerCall{ entry.trigger->call,
+                WriteEvent{ instance.name, std::move(entry.path), std::move(entry.before), std::move(after),
+                    userId } });
+        }
+    }
+    commitWake.notify_one();
+    return std::nullopt;
+}
+
+void DatabaseService::NotifyListens(
+    Instance& instance, const Changes& changes, const std::vector<NodePtr>& previous)
+{
+    // Plain listens at or above a changed path get the changes under them in one
+    // event, so an update reaches each listener whole. Filtered queries send their
+    // new window once, after all changes.
+    std::vector<Listen*> order;
+    std::map<Listen*, std::vector<std::size_t>> under;
+    std::vector<Listen*> queries;
+    auto touch = [&](Listen* listen, std::optional<std::size_t> change) {
+        if (listen->spec.IsFiltered()) {
+            if (std::find(queries.begin(), queries.end(), listen) == queries.end()) {
+                queries.push_back(listen);
+            }
+            return;
+        }
+        auto [it, inserted] = under.try_emplace(listen);
+        if (inserted) {
+            order.push_back(listen);
+        }
+        if (change) {
+            it->second.push_back(*change);
+        }
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Path& path = changes[i].first;
+        for (std::size_t n = 0; n <= path.Size(); ++n) {
+            const auto it = instance.listens.find(JoinPrefix(path, n));
+            if (it != instance.listens.end()) {
+                for (Listen* listen : it->second) {
+                    touch(listen, i);
+                }
+            }
+        }
+        const std::string text = path.ToString();
+        auto begin
+            = path.IsRoot() ? instance.listens.upper_bound("") : instance.listens.lower_bound(text + "/");
+        auto end = path.IsRoot() ? instance.listens.end() : instance.listens.lower_bound(text + "0");
+        for (auto it = begin; it != end; ++it) {
+            for (Listen* listen : it->second) {
+                if (listen->spec.IsFiltered()) {
+                    touch(listen, std::nullopt);
+                    continue;
+                }
+                const NodePtr before = Tree::GetIn(previous[i], listen->path.RelativeTo(path));
+                NodePtr after = instance.tree.Get(listen->path);
+                if (!Node::Equal(before, after)) {
+                    after = rules->FilterRead(listen->session->userId, listen->path, std::move(after));
+                    Queue(listen->session->sink,
+                        DatabaseProtocol::DataEvent(listen->id, listen->pathText, NodeJson::ToJson(after)),
+                        false);
+                }
+            }
+        }
+    }
+    for (Listen* listen : order) {
+        SendPlainEvent(*listen, changes, under[listen]);
+    }
+    for (Listen* listen : queries) {
+        NodePtr window = rules->FilterRead(
+            listen->session->userId, listen->path, listen->spec.Window(instance.tree.Get(listen->path)));
+        if (!Node::Equal(window, listen->lastWindow)) {
+            listen->lastWindow = window;
+            Queue(listen->session->sink,
+                DatabaseProtocol::DataEvent(listen->id, listen->pathText, NodeJson::ToJson(window)), false);
+        }
+    }
+}
+
+void DatabaseService::SendPlainEvent(
+    Listen& listen, const Changes& changes, const std::vector<std::size_t>& under)
+{
+    const std::string& userId = listen.session->userId;
+    if (under.size() == 1) {
+        const auto& [path, value] = changes[under.front()];
+        Queue(listen.session->sink,
+            DatabaseProtocol::DataEvent(
+                listen.id, path.ToString(), NodeJson::ToJson(rules->FilterRead(userId, path, value))),
+            false);
+        return;
+    }
+    nlohmann::json merge = nlohmann::json::object();
+    for (const std::size_t i : under) {
+        const auto& [path, value] = changes[i];
+        merge[path.RelativeTo(listen.path).ToString()]
+            = NodeJson::ToJson(rules->FilterRead(userId, path, value));
+    }
+    auto event = DatabaseProtocol::DataEvent(listen.id, listen.pathText, std::move(merge));
+    event[DatabaseProtocol::MERGE] = true;
+    Queue(listen.session->sink, std::move(event), false);
+}
+
+std::future<void> DatabaseService::Completion()
+{
+    open->completions.emplace_back();
+    commitWake.notify_one();
+    return open->completions.back().get_future();
+}
+
+std::future<void> DatabaseService::ServerWrite(const std::string& instance, const Changes& changes)
+{
+    const std::lock_guard lock(mutex);
+    ApplyWrite(InstanceNamed(instance), "", true, changes);
+    return Completion();
+}
+
+NodePtr DatabaseService::Read(const std::string& instance, const std::string& path)
+{
+    const Path parsed = Path::Parse(path);
+    const std::lock_guard lock(mutex);
+    return InstanceNamed(instance).tree.Get(parsed);
+}
+
+std::future<void> DatabaseService::Set(const std::string& instance, const std::string& path, NodePtr value)
+{
+    return ServerWrite(instance, { { Path::Parse(path), std::move(value) } });
+}
+
+std::future<void> DatabaseService::Update(const std::string& instance, const std::string& path,
+    const std::vector<std::pair<std::string, NodePtr>>& children)
+{
+    const Path base = Path::Parse(path);
+    Changes changes;
+    for (const auto& [child, value] : children) {
+        changes.emplace_back(base.Child(child), value);
+    }
+    return ServerWrite(instance, changes);
+}
+
+std::future<void> DatabaseService::Transform(const std::string& instance, const std::string& path,
+    const std::function<std::optional<NodePtr>(const NodePtr&)>& change)
+{
+    const Path parsed = Path::Parse(path);
+    const std::lock_guard lock(mutex);
+    auto& target = InstanceNamed(instance);
+    if (auto value = change(target.tree.Get(parsed))) {
+        ApplyWrite(target, "", true, { { parsed, std::move(*value) } });
+    }
+    return Completion();
+}
+
+void DatabaseService::AddWriteTrigger(
+    const std::string& instance, const std::string& pattern, WriteTrigger trigger)
+{
+    PathPattern parsed(pattern);
+    const std::lock_guard lock(mutex);
+    InstanceNamed(instance).triggers.push_back(
+        Trigger{ std::move(parsed), std::make_shared<WriteTrigger>(std::move(trigger)) });
+}
+
+void DatabaseService::Flush()
+{
+    while (true) {
+        std::future<void> done;
+        {
+            const std::lock_guard lock(mutex);
+            done = Completion();
+        }
+        done.wait();
+        std::unique_lock lock(triggerMutex);
+        triggerWake.wait(lock, [this] { return triggerQueue.empty() && !triggerBusy; });
+        const std::lock_guard serviceLock(mutex);
+        if (open->Empty() && !committing) {
+            return;
+        }
+    }
+}
+
+void DatabaseService::CommitLoop()
+{
+    while (true) {
+        std::unique_ptr<Batch> batch;
+        {
+            std::unique_lock lock(mutex);
+            commitWake.wait(lock, [this] { return stopping || !open->Empty(); });
+            if (open->Empty()) {
+                return;
+            }
+            batch = std::exchange(open, std::make_unique<Batch>());
+            committing = true;
+        }
+        bool durable = true;
+        if (!batch->changes.empty()) {
+            try {
+                store->Commit(batch->changes);
+            } catch (const std::exception& error) {
+                engine::Log::Error(
+                    std::string("database: store commit failed, refusing further requests: ") + error.what());
+                durable = false;
+                const std::lock_guard lock(mutex);
+                failed = true;
+            }
+        }
+        for (auto& outgoing : batch->messages) {
+            if (!durable && outgoing.writeReply) {
+                const auto id = DatabaseProtocol::ReplyId(outgoing.message).value_or(0);
+                outgoing.message = DatabaseProtocol::ErrorReply(
+                    id, DatabaseError::Make(DatabaseErrorKind::Unavailable, "the database store failed"));
+            } else if (!durable && outgoing.message.contains(DatabaseProtocol::EVENT)) {
+                continue;
+            }
+            const std::lock_guard lock(outgoing.sink->mutex);
+            if (outgoing.sink->open) {
+                engine::RunGuarded(
+                    "database delivery", [&] { outgoing.sink->deliver(std::move(outgoing.message)); });
+            }
+        }
+        if (durable && !batch->triggers.empty()) {
+            {
+                const std::lock_guard lock(triggerMutex);
+                for (auto& call : batch->triggers) {
+                    triggerQueue.push_back(std::move(call));
+                }
+            }
+            triggerWake.notify_all();
+        }
+        {
+            const std::lock_guard lock(mutex);
+            committing = false;
+        }
+        for (auto& completion : batch->completions) {
+            if (durable) {
+                completion.set_value();
+            } else {
+                completion.set_exception(
+                    std::make_exception_ptr(std::runtime_error("the database store failed")));
+            }
+        }
+    }
+}
+
+void DatabaseService::TriggerLoop()
+{
+    std::unique_lock lock(triggerMutex);
+    while (true) {
+        triggerWake.wait(lock, [this] { return triggerStopping || !triggerQueue.empty(); });
+        if (triggerQueue.empty()) {
+            return;
+        }
+        std::vector<TriggerCall> calls;
+        calls.swap(triggerQueue);
+        triggerBusy = true;
+        lock.unlock();
+        for (const auto& call : calls) {
+            engine::RunGuarded(
+                "database trigger " + call.event.path.ToString(), [&] { (*call.call)(call.event); });
+        }
+        lock.lock();
+        triggerBusy = false;
+        triggerWake.notify_all();
+    }
+}
+
+} // namespace server

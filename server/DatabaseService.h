@@ -1,0 +1,126 @@
+// The realtime database service: one tree per instance in memory, every change
+// made durable in the store before it is acknowledged, listens with their events,
+// the access-rules hook and triggers for the server's own reactions to writes.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/backend/DatabaseError.h"
+#include "platform/backend/DatabaseHost.h"
+#include "platform/backend/tree/Node.h"
+#include "platform/backend/tree/Path.h"
+#include "platform/backend/tree/Tree.h"
+#include "server/AccessRules.h"
+#include "server/TreeStore.h"
+#include "server/WriteEvent.h"
+
+namespace server {
+
+struct DatabaseServiceOptions {
+    std::vector<std::string> instances{ "default", "random-matches", "friend-matches", "chat" };
+    std::shared_ptr<const AccessRules> rules = AccessRules::AllowAll();
+};
+
+class DatabaseService : public backend::DatabaseHost {
+public:
+    // Loads every instance's tree from the store.
+    explicit DatabaseService(std::unique_ptr<TreeStore> store, DatabaseServiceOptions options = {});
+    // Commits and delivers what was accepted, then stops. Close sessions first.
+    ~DatabaseService() override;
+    DatabaseService(const DatabaseService&) = delete;
+    DatabaseService& operator=(const DatabaseService&) = delete;
+
+    std::unique_ptr<Session> OpenSession(
+        const std::string& instance, std::string userId, Deliver deliver) override;
+
+    // The server's own access, past the access rules. Paths throw InvalidInput
+    // when malformed. A write's future is ready once the write is durable (and
+    // holds the error when it is not); listeners see it like any other write.
+    backend::tree::NodePtr Read(const std::string& instance, const std::string& path);
+    std::future<void> Set(const std::string& instance, const std::string& path, backend::tree::NodePtr value);
+    // children: child paths (may be nested, "a/b") with their values, null removes.
+    std::future<void> Update(const std::string& instance, const std::string& path,
+        const std::vector<std::pair<std::string, backend::tree::NodePtr>>& children);
+    // Reads and writes path in one step; change returns the new value, or none to
+    // leave it as it is.
+    std::future<void> Transform(const std::string& instance, const std::string& path,
+        const std::function<std::optional<backend::tree::NodePtr>(const backend::tree::NodePtr&)>& change);
+
+    // Calls trigger on the service's trigger thread, in write order, after each
+    // durable write that changes a location matching pattern ("matches/*/roll/c").
+    void AddWriteTrigger(const std::string& instance, const std::string& pattern, WriteTrigger trigger);
+
+    // Returns once everything accepted before the call is durable and delivered,
+    // and the triggers it set off (and their writes) have run.
+    void Flush();
+
+private:
+    friend class DatabaseSession;
+    struct Sink;
+    struct Listen;
+    struct SessionState;
+    struct Instance;
+    struct Trigger;
+    struct Outgoing;
+    struct Batch;
+    struct TriggerCall;
+    using Changes = backend::tree::Tree::Changes;
+
+    // Called by sessions.
+    void Handle(const std::shared_ptr<SessionState>& session, const nlohmann::json& request);
+    void SetUserId(const std::shared_ptr<SessionState>& session, std::string userId);
+    void Close(const std::shared_ptr<SessionState>& session);
+
+    // All below run with mutex held.
+    void HandleOp(SessionState& session, std::int64_t id, const nlohmann::json& request);
+    void HandleGet(SessionState& session, std::int64_t id, const nlohmann::json& request);
+    void HandleCommit(SessionState& session, std::int64_t id, const nlohmann::json& request);
+    void HandleListen(SessionState& session, std::int64_t id, const nlohmann::json& request);
+    void HandleUnlisten(SessionState& session, std::int64_t id, const nlohmann::json& request);
+    void ReplyToWrite(SessionState& session, std::int64_t id, const Changes& changes, nlohmann::json reply);
+    std::optional<backend::DatabaseError> ApplyWrite(
+        Instance& instance, const std::string& userId, bool asServer, const Changes& changes);
+    void NotifyListens(
+        Instance& instance, const Changes& changes, const std::vector<backend::tree::NodePtr>& previous);
+    void SendPlainEvent(Listen& listen, const Changes& changes, const std::vector<std::size_t>& under);
+    void Queue(const std::shared_ptr<Sink>& sink, nlohmann::json message, bool writeReply);
+    void RemoveListen(Instance& instance, const Listen& listen);
+    Instance& InstanceNamed(const std::string& name);
+    std::future<void> ServerWrite(const std::string& instance, const Changes& changes);
+    std::future<void> Completion();
+
+    void CommitLoop();
+    void TriggerLoop();
+
+    std::unique_ptr<TreeStore> store;
+    std::shared_ptr<const AccessRules> rules;
+
+    std::mutex mutex;
+    std::condition_variable commitWake;
+    std::map<std::string, std::unique_ptr<Instance>> instances;
+    std::unique_ptr<Batch> open;
+    bool stopping = false;
+    bool failed = false;
+    bool committing = false;  // a batch is being stored or delivered
+
+    std::mutex triggerMutex;
+    std::condition_variable triggerWake;
+    std::vector<TriggerCall> triggerQueue;
+    bool triggerBusy = false;
+    bool triggerStopping = false;
+
+    std::thread committer;
+    std::thread triggerRunner;
+};
+
+} // namespace server

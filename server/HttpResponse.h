@@ -1,0 +1,26 @@
+// An HTTP reply built by the server's routes: status, content type, body and
+// extra headers.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+class ServiceError;
+
+struct HttpResponse {
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    static HttpResponse Json(const nlohmann::json& value, int status = 200);
+    static HttpResponse Bytes(std::string bytes, std::string contentType);
+    // {"error": {"kind", "code", "message"}} with the error's status.
+    static HttpResponse Error(const ServiceError& error);
+};
+
+} // namespace server

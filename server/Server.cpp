@@ -1,0 +1,107 @@
+// Start-up and shut-down of the backend. One log line per start, stop and error;
+// no setting's value is ever logged.
+#include "server/Server.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/engine/Log.h"
+#include "server/DatabaseService.h"
+#include "server/SqliteStore.h"
+#include "server/HttpServer.h"
+#include "server/ServerContext.h"
+#include "server/ServiceRoutes.h"
+
+namespace server {
+namespace {
+
+const std::filesystem::path& MakeDataDir(const std::filesystem::path& dir)
+{
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace
+
+Server::Server(ServerConfig configIn, Clock clockIn)
+    : config(std::move(configIn))
+    , clock(std::move(clockIn))
+    , accountsDb(MakeDataDir(config.dataDir) / "accounts.db")
+    , signer(config.ResolveSigningKey())
+    , identitySigner(signer.DeriveKey("identity provider"))
+    , auth(accountsDb, config, signer, identitySigner, clock)
+    , identity(accountsDb, config, identitySigner, clock)
+    , files(accountsDb, config.dataDir / "blobs", config.maxFileBytes, clock)
+    , functions(accountsDb, config, clock)
+{
+    functions.AddRoutes(router);
+    ServiceRoutes::Add(router, auth, identity, files);
+    service = std::make_shared<DatabaseService>(std::make_unique<SqliteStore>((config.dataDir / "database.db").string()));
+    database = service;
+}
+
+Server::~Server()
+{
+    Stop();
+    work.join();
+}
+
+void Server::SetDatabaseHost(std::shared_ptr<backend::DatabaseHost> host)
+{
+    service.reset();
+    database = std::move(host);
+}
+
+void Server::Start(std::uint16_t requestedPort)
+{
+    if (io) {
+        throw std::logic_error("the server is already running");
+    }
+    io = std::make_unique<boost::asio::io_context>(config.threads);
+    context
+        = std::make_unique<ServerContext>(ServerContext{ config, router, work, auth, database, sessions });
+    listener = std::make_shared<HttpServer>(*io, *context);
+    try {
+        listener->Listen(config.bindAddress, requestedPort);
+    } catch (const std::exception& error) {
+        engine::Log::Error("server: cannot listen on " + config.bindAddress + ":"
+            + std::to_string(requestedPort) + ": " + error.what());
+        listener.reset();
+        io.reset();
+        throw;
+    }
+    port = listener->Port();
+    for (int i = 0; i < config.threads; ++i) {
+        threads.emplace_back([this] {
+            // A handler that throws ends only its own work; the thread goes on serving.
+            while (!engine::RunGuarded("server network thread", [this] { io->run(); })) {
+            }
+        });
+    }
+    engine::Log::Info("server: started on " + config.bindAddress + ":" + std::to_string(port));
+}
+
+void Server::Stop()
+{
+    if (!io) {
+        return;
+    }
+    listener->Stop();
+    sessions.CloseAll();
+    // Give the connections a moment to finish their close; then stop whatever is left.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (sessions.Size() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    io->stop();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    threads.clear();
+    listener.reset();
+    io.reset();
+    context.reset();
+    engine::Log::Info("server: stopped on port " + std::to_string(port));
+}
+
+} // namespace server

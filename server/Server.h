@@ -1,0 +1,85 @@
+// The whole backend in one object, embeddable in the game client or run by
+// backgammon-server: HTTP and WebSocket on one port, with auth, identity, file
+// store and the HTTP functions, and a WebSocket service (the realtime database).
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "server/AuthService.h"
+#include "server/Clock.h"
+#include "server/FileStore.h"
+#include "server/HttpFunctions.h"
+#include "server/HttpRouter.h"
+#include "server/IdentityService.h"
+#include "server/ServerConfig.h"
+#include "server/SessionRegistry.h"
+#include "server/SqliteConnection.h"
+#include "server/TokenSigner.h"
+
+namespace backend {
+class DatabaseHost;
+}
+
+namespace server {
+
+class DatabaseService;
+class HttpServer;
+struct ServerContext;
+
+class Server {
+public:
+    explicit Server(ServerConfig config, Clock clock = Clock());
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // The realtime database the sockets reach: by default a DatabaseService on
+    // "<data>/database.db". Another host (tests) is set before Start.
+    void SetDatabaseHost(std::shared_ptr<backend::DatabaseHost> host);
+    // The default database service (null when another host was set), for the server's own reads, writes and triggers.
+    DatabaseService* Database() { return service.get(); }
+
+    // Listens on the configured address; port 0 picks a free one. Throws when it cannot bind.
+    void Start(std::uint16_t port);
+    void Start() { Start(config.port); }
+    // Closes every connection and waits for the network threads. Safe to call twice.
+    void Stop();
+    std::uint16_t Port() const { return port; }
+    bool Running() const { return io != nullptr; }
+
+    const ServerConfig& Config() const { return config; }
+    AuthService& Auth() { return auth; }
+    IdentityService& Identity() { return identity; }
+    FileStore& Files() { return files; }
+    HttpRouter& Router() { return router; }
+    std::size_t ConnectionCount() const { return sessions.Size(); }
+
+private:
+    ServerConfig config;
+    Clock clock;
+    SqliteConnection accountsDb;
+    TokenSigner signer;
+    TokenSigner identitySigner;
+    AuthService auth;
+    IdentityService identity;
+    FileStore files;
+    HttpFunctions functions;
+    HttpRouter router;
+    SessionRegistry sessions;
+    boost::asio::thread_pool work{ 2 };
+    std::shared_ptr<DatabaseService> service;
+    std::shared_ptr<backend::DatabaseHost> database;
+
+    std::unique_ptr<ServerContext> context;
+    std::unique_ptr<boost::asio::io_context> io;
+    std::shared_ptr<HttpServer> listener;
+    std::vector<std::thread> threads;
+    std::uint16_t port = 0;
+};
+
+} // namespace server

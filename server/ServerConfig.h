@@ -1,0 +1,57 @@
+// The server's settings: where it listens and keeps data, its signing key and
+// identity client id, the country table and the limits. Read from a JSON file;
+// every setting has a default so the server starts with none.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+struct ServerConfig {
+    std::string bindAddress = "0.0.0.0";
+    std::uint16_t port = 8787;
+    std::filesystem::path dataDir = "backgammon-data";
+    // Folder with the asset-bundle manifest and bundles; empty: "<data>/bundles".
+    std::filesystem::path bundlesDir;
+    int threads = 2;
+
+    // Empty: a random key is generated once and kept in "<data>/signing.key".
+    std::string signingKey;
+    std::string authIssuer = "backgammon-auth";
+    std::string authAudience = "backgammon";
+    std::string identityIssuer = "backgammon-identity";
+    std::string identityClientId = "backgammon-web-client";
+    std::int64_t tokenLifetimeSeconds = 3600;
+    std::int64_t refreshLifetimeSeconds = 90LL * 24 * 3600;
+    std::int64_t idTokenLifetimeSeconds = 600;
+    int passwordIterations = 600000;
+
+    // Address prefixes ("1.2.3.0/24" or "1.2.3.4") with their two-letter country code.
+    std::vector<std::pair<std::string, std::string>> countryTable;
+    std::string defaultCountry = "us";
+
+    std::size_t maxMessageBytes = 256 * 1024;
+    std::size_t maxPendingRequests = 1024;
+    std::size_t maxSendQueueBytes = 16 * 1024 * 1024;
+    int idleTimeoutSeconds = 60;
+    std::size_t maxHttpBodyBytes = 2 * 1024 * 1024;
+    std::size_t maxFileBytes = 1024 * 1024;
+    std::size_t maxSupportMessageBytes = 4000;
+    int supportMessagesPerHour = 10;
+
+    // Reads a settings file over the defaults; throws with a clear message on a bad file.
+    static ServerConfig Load(const std::filesystem::path& file);
+    // Applies the keys of a JSON object text over this config.
+    void Apply(const std::string& jsonText);
+
+    std::filesystem::path BundlesDir() const { return bundlesDir.empty() ? dataDir / "bundles" : bundlesDir; }
+
+    // The configured key, else the one kept in the data folder (created on first use).
+    std::string ResolveSigningKey() const;
+};
+
+} // namespace server

@@ -1,0 +1,84 @@
+// Weak handles read as gone once their target is destroyed, and only then.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/TestDriver.h"
+
+namespace engine {
+namespace {
+
+struct Label : Component { };
+struct Button : Label { };
+
+struct HandleCase {
+    const char* name;
+    std::function<void(SceneObject& parent, TestDriver&)> act;
+    bool objectAlive;
+    bool componentAlive;
+};
+
+class HandleTest : public ::testing::TestWithParam<HandleCase> { };
+
+TEST_P(HandleTest, ReadsAsGoneOnlyAfterDestruction)
+{
+    TestDriver driver;
+    auto& parent = SceneObject::Create("parent");
+    auto& child = SceneObject::Create("child", &parent);
+    Handle<SceneObject> object = &child;
+    Handle<Label> label = &child.AddComponent<Button>();
+    GetParam().act(parent, driver);
+    EXPECT_EQ(object.IsAlive(), GetParam().objectAlive);
+    EXPECT_EQ(static_cast<bool>(label), GetParam().componentAlive);
+    EXPECT_EQ(label.Get() != nullptr, GetParam().componentAlive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HandleTest,
+    ::testing::Values(
+        HandleCase{ "Untouched", [](SceneObject&, TestDriver& d) { d.RunFrames(1); }, true, true },
+        HandleCase{ "Deactivated", [](SceneObject& p, TestDriver&) { p.SetActive(false); }, true, true },
+        HandleCase{
+            "ParentDestroyedBetweenFrames", [](SceneObject& p, TestDriver&) { p.Destroy(); }, false, false },
+        HandleCase{ "ChildrenDestroyedDuringAFrameStayUntilItsEnd",
+            [](SceneObject& p, TestDriver& d) {
+                d.GetEngine().GetMainQueue().Post([&p] { p.DestroyChildren(); });
+                d.GetEngine().GetSystems().Add(FramePhase::Late, "probe", [&p] {
+                    EXPECT_EQ(p.ChildCount(), 1u);
+                    EXPECT_TRUE(p.GetChild(0).IsBeingDestroyed());
+                });
+                d.RunFrames(1);
+            },
+            false, false },
+        HandleCase{ "ComponentDestroyed",
+            [](SceneObject& p, TestDriver& d) {
+                p.GetChild(0).GetComponent<Label>()->Destroy();
+                d.RunFrames(1);
+            },
+            true, false },
+        HandleCase{ "SceneLoaded",
+            [](SceneObject&, TestDriver& d) {
+                d.Scenes().Register("MainScene", 1, nullptr);
+                d.Scenes().Load("MainScene");
+            },
+            false, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HandleTypesTest, TypedLookupAndUpcastsFollowTheClassTree)
+{
+    TestDriver driver;
+    auto& object = SceneObject::Create("o");
+    auto& button = object.AddComponent<Button>();
+    EXPECT_EQ(object.GetComponent<Label>(), &button);
+    EXPECT_EQ(object.GetComponent<Button>(), &button);
+    EXPECT_EQ(SceneObject::Create("p").GetComponentInChildren<Label>(), nullptr);
+    const Handle<Button> typed = &button;
+    const Handle<Component> base = typed;
+    EXPECT_EQ(base.Get(), &button);
+    EXPECT_EQ(Handle<Label>(), Handle<Label>(nullptr));
+    EXPECT_FALSE(Handle<Label>().IsAlive());
+}
+
+} // namespace
+} // namespace engine

@@ -109,7 +109,8 @@ void WebSocketSession::OnRead(beast::error_code error, std::size_t)
         SendError(nullptr, DatabaseErrorKind::InvalidInput, "messages must be JSON text");
     } else {
         // A failure inside one message (a store error) ends that message only.
-        engine::RunGuarded("websocket message", [this] { HandleText(beast::buffers_to_string(buffer.data())); });
+        engine::RunGuarded(
+            "websocket message", [this] { HandleText(beast::buffers_to_string(buffer.data())); });
     }
     buffer.consume(buffer.size());
     // A one-off large message must not keep its buffer for the connection's life.

@@ -82,7 +82,7 @@ void ServerConfig::Apply(const std::string& jsonText)
     Read(json, "defaultCountry", defaultCountry);
     Read(json, "maxMessageBytes", maxMessageBytes);
     Read(json, "maxPendingRequests", maxPendingRequests);
-    Read(json, "maxSendQueueBytes", maxSendQueueBytes);
+    Read(json, "maxSendQueueMessages", maxSendQueueMessages);
     Read(json, "idleTimeoutSeconds", idleTimeoutSeconds);
     Read(json, "maxHttpBodyBytes", maxHttpBodyBytes);
     Read(json, "maxFileBytes", maxFileBytes);

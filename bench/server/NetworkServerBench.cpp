@@ -130,13 +130,14 @@ void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
 {
     BenchServerProcess server;
     const auto token = server.SignIn();
-    ClientPool pool;
     std::atomic<int> listening{ 0 };
     std::atomic<int> delivered{ 0 };
     std::atomic<std::int64_t> round{ 0 };
     std::atomic<Clock::rep> sentAt{ 0 };
     std::vector<double> latencies(FAN_OUT_CLIENTS);
     std::vector<double> all;
+    // Declared after what its callbacks use, so it stops first.
+    ClientPool pool;
 
     pool.Connect(FAN_OUT_CLIENTS, server.Port(), token, [&](BenchSocket& socket, const std::string& text) {
         const auto message = nlohmann::json::parse(text, nullptr, false);
@@ -154,8 +155,8 @@ void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
     }
     pool.WaitFor([&] { return listening.load() == FAN_OUT_CLIENTS; });
 
-    ClientPool writerPool;
     std::atomic<int> acknowledged{ 0 };
+    ClientPool writerPool;
     writerPool.Connect(
         1, server.Port(), token, [&](BenchSocket&, const std::string&) { writerPool.Bump(acknowledged); });
     auto& writer = *writerPool.sockets.front();
@@ -182,7 +183,6 @@ void BM_AcknowledgedWritesOfManyWriters(benchmark::State& state)
 {
     BenchServerProcess server;
     const auto token = server.SignIn();
-    ClientPool pool;
     std::atomic<int> acknowledged{ 0 };
     std::vector<int> sent(WRITERS, 0);
     std::mutex sendMutex;
@@ -199,6 +199,7 @@ void BM_AcknowledgedWritesOfManyWriters(benchmark::State& state)
             { "path", "writers/w" + std::to_string(socket.index) }, { "value", number } }
                         .dump());
     };
+    ClientPool pool;
     pool.Connect(WRITERS, server.Port(), token, [&](BenchSocket& socket, const std::string&) {
         pool.Bump(acknowledged);
         sendNext(socket);

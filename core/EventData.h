@@ -27,7 +27,7 @@ class OwnedDice;
 class Board;
 class Dice;
 } // namespace DatabaseEntities
-namespace engine {
+namespace render {
 class Collider2D;
 }
 namespace backend {
@@ -50,10 +50,10 @@ template <> struct EventData<Events::DONE_CLICKED> {
     using type = std::vector<std::shared_ptr<MoveRecord>>;
 };
 template <> struct EventData<Events::CHECKER_OUT> {
-    using type = engine::Collider2D*;
+    using type = render::Collider2D*;
 };
 template <> struct EventData<Events::CHECKER_IN> {
-    using type = engine::Collider2D*;
+    using type = render::Collider2D*;
 };
 template <> struct EventData<Events::DRAG_ATTEMPT_RESPONSE> {
     using type = bool;

@@ -3,15 +3,15 @@
 // resource name ("sounds/coin" -> sounds/coin.wav or .mp3), each loaded once.
 #pragma once
 
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/render/Geometry.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/render/Geometry.h"
 
 namespace audio {
 
@@ -19,6 +19,8 @@ class AudioSource;
 
 class AudioSystem {
 public:
+    // With an engine running, sources move on with its unscaled frame time
+    // (late in each frame); without one, call Update.
     explicit AudioSystem(std::unique_ptr<AudioOutput> output);
     ~AudioSystem();
     AudioSystem(const AudioSystem&) = delete;
@@ -53,6 +55,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips;
     int clipLoads = 0;
     AudioSystem* previous = nullptr;
+    int frameSystem = 0;
 };
 
-}  // namespace audio
+} // namespace audio

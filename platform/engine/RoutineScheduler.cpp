@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/DepthScope.h"
 #include "platform/engine/FrameTime.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
@@ -14,21 +15,6 @@ namespace {
 
 // Frame deltas are sums of doubles; a wait that is due "now" must not slip a frame.
 constexpr double TIME_EPSILON = 1e-9;
-
-class DepthScope {
-public:
-    explicit DepthScope(int& depth)
-        : depth(depth)
-    {
-        ++depth;
-    }
-    ~DepthScope() { --depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    int& depth;
-};
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// An image in memory (RGBA pixels in an SDL surface), loaded from PNG or made in
+// An image in memory (32-bit ARGB pixels, the format SDL blits fastest), loaded from PNG or made in
 // code. Renderers upload it on first use and drop their copy when it is gone.
 #pragma once
 
@@ -35,7 +35,9 @@ public:
     SDL_Surface* Surface() const { return surface.get(); }
 
     // Pixel at (x, y) as 0xRRGGBBAA; 0 outside the image.
-    std::uint32_t PixelAt(int x, int y) const;
+    std::uint32_t PixelAt(int x, int y) const { return SurfacePixel(surface.get(), x, y); }
+    // The same for any 32-bit surface.
+    static std::uint32_t SurfacePixel(const SDL_Surface* surface, int x, int y);
 
 private:
     SurfacePtr surface;
@@ -43,4 +45,4 @@ private:
     std::uint64_t id;
 };
 
-}  // namespace render
+} // namespace render

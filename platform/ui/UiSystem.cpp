@@ -1,0 +1,202 @@
+// Frame hooks of the UI and the drawing walk.
+#include "platform/ui/UiSystem.h"
+
+#include <cassert>
+#include <optional>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/render/headless/HeadlessRenderer.h"
+#include "platform/render/sdl/SdlWindow.h"
+#include "platform/render/world/Camera.h"
+#include "platform/render/world/SpriteRenderer.h"
+#include "platform/ui/core/Canvas.h"
+#include "platform/ui/core/CanvasGroup.h"
+#include "platform/ui/core/Graphic.h"
+#include "platform/ui/core/Mask.h"
+#include "platform/ui/core/RectTransform.h"
+#include "platform/ui/layout/LayoutRebuilder.h"
+
+namespace ui {
+
+namespace {
+UiSystem* current = nullptr;
+
+void DrawBranch(
+    render::Renderer& renderer, RectTransform& rect, float alpha, std::optional<render::Rect> clip)
+{
+    engine::SceneObject& object = rect.Object();
+    if (!object.IsActiveInHierarchy() || object.IsBeingDestroyed()) {
+        return;
+    }
+    if (const auto* group = object.GetComponent<CanvasGroup>();
+        group != nullptr && group->IsActiveAndEnabled()) {
+        alpha *= group->Alpha();
+    }
+    if (alpha <= 0.0f) {
+        return;
+    }
+    const render::Rect screen = rect.ScreenRect();
+    std::optional<render::Rect> inner = clip;
+    if (const auto* mask = object.GetComponent<Mask>(); mask != nullptr && mask->IsActiveAndEnabled()) {
+        inner = clip ? clip->Intersect(screen) : screen;
+    }
+    if (inner && inner->IsEmpty()) {
+        return;
+    }
+    bool clipSet = false;
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        auto* graphic = dynamic_cast<Graphic*>(&object.GetComponentAt(i));
+        if (graphic == nullptr || !graphic->IsActiveAndEnabled()) {
+            continue;
+        }
+        if (!clipSet) {
+            renderer.SetClip(clip);
+            clipSet = true;
+        }
+        graphic->Draw(renderer, screen, alpha);
+    }
+    for (RectTransform* child : rect.Children()) {
+        DrawBranch(renderer, *child, alpha, inner);
+    }
+}
+} // namespace
+
+UiSystem& UiSystem::Install(render::Renderer& renderer)
+{
+    if (current != nullptr) {
+        current->SetRenderer(&renderer);
+        return *current;
+    }
+    engine::SceneObject& object = engine::SceneObject::Create("[UI]");
+    object.MarkPersistent();
+    UiSystem& system = object.AddComponent<UiSystem>();
+    system.SetRenderer(&renderer);
+    return system;
+}
+
+UiSystem& UiSystem::Instance()
+{
+    assert(current != nullptr && "UiSystem::Install first");
+    return *current;
+}
+
+bool UiSystem::HasInstance()
+{
+    return current != nullptr;
+}
+
+void UiSystem::Wake()
+{
+    current = this;
+    engine::FrameSystems& frame = engine::Engine::Instance().GetSystems();
+    systems.push_back(frame.Add(engine::FramePhase::Input, "ui.input", [this] { RunInput(); }));
+    systems.push_back(frame.Add(engine::FramePhase::Late, "ui.late", [this] { RunLate(); }));
+    systems.push_back(frame.Add(engine::FramePhase::Render, "ui.render", [this] { Render(); }));
+}
+
+void UiSystem::OnDestroy()
+{
+    if (engine::Engine::HasInstance()) {
+        for (const auto id : systems) {
+            engine::Engine::Instance().GetSystems().Remove(id);
+        }
+    }
+    if (current == this) {
+        current = nullptr;
+    }
+}
+
+void UiSystem::OnAppPause(bool paused)
+{
+    if (paused) {
+        events.CancelAll();
+    }
+}
+
+void UiSystem::PumpWindow()
+{
+    if (window == nullptr) {
+        return;
+    }
+    for (render::InputEvent& event : window->PollEvents()) {
+        switch (event.kind) {
+        case render::InputEventKind::Quit:
+            engine::Engine::Instance().RequestQuit();
+            break;
+        case render::InputEventKind::Background:
+            engine::Engine::Instance().SetAppPaused(true);
+            break;
+        case render::InputEventKind::Foreground:
+            engine::Engine::Instance().SetAppPaused(false);
+            break;
+        default:
+            queued.push_back(std::move(event));
+        }
+    }
+}
+
+void UiSystem::RunInput()
+{
+    keysDown.clear();
+    PumpWindow();
+    std::vector<render::InputEvent> batch;
+    batch.swap(queued);
+    for (const render::InputEvent& event : batch) {
+        if (event.kind == render::InputEventKind::KeyDown) {
+            keysDown.insert(event.text);
+        }
+        events.Handle(event);
+    }
+    events.CheckPresses();
+}
+
+void UiSystem::RunLate()
+{
+    const engine::FrameTime& time = engine::Engine::Instance().GetTime();
+    tweens.Update(time.DeltaTime(), time.UnscaledDeltaTime());
+    popups.Update(GetKeyDown("Escape"));
+    physics.Step();
+}
+
+void UiSystem::Render()
+{
+    if (renderer == nullptr) {
+        return;
+    }
+    LayoutRebuilder::RebuildAll();
+    renderer->BeginFrame(clearColor);
+    if (const render::Camera* camera = render::Camera::Main()) {
+        renderer->SetClip(std::nullopt);
+        for (const render::SpriteRenderer* sprite : render::SpriteRenderer::InDrawingOrder()) {
+            if (sprite->Object().IsActiveInHierarchy()) {
+                sprite->Draw(*renderer, *camera);
+            }
+        }
+    }
+    for (Canvas* canvas : Canvas::InDrawingOrder()) {
+        DrawBranch(*renderer, RectTransform::Of(canvas->Object()), 1.0f, std::nullopt);
+    }
+    renderer->SetClip(std::nullopt);
+    renderer->EndFrame();
+}
+
+} // namespace ui
+
+namespace ui {
+
+bool UiSystem::SaveScreenshot(const std::filesystem::path& path, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    render::HeadlessRenderer image(width, height);
+    render::Renderer* shown = renderer;
+    renderer = &image;
+    Render();
+    renderer = shown;
+    return image.SavePng(path);
+}
+
+} // namespace ui

@@ -1,0 +1,128 @@
+// Label layout, localisation and drawing.
+#include "platform/ui/core/Label.h"
+
+#include <cmath>
+
+#include "platform/ui/core/RectTransform.h"
+#include "platform/ui/loc/Localization.h"
+
+namespace ui {
+
+void Label::SetText(std::string newText)
+{
+    if (newText != text) {
+        text = std::move(newText);
+        dirty = true;
+    }
+}
+
+void Label::SetMode(TextMode newMode)
+{
+    if (newMode != mode) {
+        mode = newMode;
+        dirty = true;
+    }
+}
+
+void Label::SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical)
+{
+    Settings().horizontal = horizontal;
+    Settings().vertical = vertical;
+}
+
+void Label::SetTerm(std::string newTerm, std::vector<std::string> args)
+{
+    term = std::move(newTerm);
+    termArgs = std::move(args);
+    Localize();
+}
+
+void Label::SetParameter(const std::string& name, std::string value)
+{
+    parameters[name] = std::move(value);
+    Localize();
+}
+
+std::optional<std::string> Label::GetParameterValue(std::string_view name)
+{
+    const auto found = parameters.find(name);
+    return found == parameters.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+void Label::Localize()
+{
+    if (term.empty()) {
+        return;
+    }
+    Localization& texts = Localization::Shared();
+    const std::string raw = texts.GetTranslation(term).value_or(term);
+    SetText(texts.FixForCurrentLanguage(
+        texts.ApplyParameters(Localization::FormatArguments(raw, termArgs), this)));
+}
+
+void Label::OnEnable()
+{
+    localizationSubscription = Localization::Shared().Subscribe([this] { Localize(); });
+    Localize();
+}
+
+void Label::OnDisable()
+{
+    Localization::Shared().Unsubscribe(localizationSubscription);
+    localizationSubscription = 0;
+}
+
+const TextLayoutResult& Label::Layout(render::Vec2 box)
+{
+    if (dirty || std::abs(box.x - laidOutBox.x) > 0.01f || std::abs(box.y - laidOutBox.y) > 0.01f) {
+        std::vector<TextRun> runs;
+        if (mode == TextMode::Rich) {
+            runs = RichText::Parse(text);
+        } else if (!text.empty()) {
+            TextRun plain;
+            plain.text = text;
+            runs.push_back(std::move(plain));
+        }
+        layout = TextLayout::Layout(runs, settings, box, render::FontLibrary::Shared());
+        laidOutBox = box;
+        dirty = false;
+    }
+    return layout;
+}
+
+render::Vec2 Label::PreferredSize()
+{
+    return Layout(Rect().Size()).preferredSize;
+}
+
+int Label::LineCount()
+{
+    return Layout(Rect().Size()).lineCount;
+}
+
+void Label::Draw(render::Renderer& renderer, const render::Rect& screenRect, float groupAlpha)
+{
+    const float scale = Rect().LossyScale();
+    const render::Vec2 box = Rect().Size();
+    const TextLayoutResult& laidOut = Layout(box);
+    render::FontLibrary& fonts = render::FontLibrary::Shared();
+    for (const PlacedRun& run : laidOut.runs) {
+        render::Color tint = run.color.value_or(GetColor());
+        tint.a *= groupAlpha;
+        if (run.color) {
+            tint.a *= GetColor().a;
+        }
+        if (tint.a <= 0.0f) {
+            continue;
+        }
+        const auto image = fonts.Render(run.text, run.weight, run.size);
+        if (!image) {
+            continue;
+        }
+        const render::Rect dst{ screenRect.x + run.rect.x * scale, screenRect.y + run.rect.y * scale,
+            static_cast<float>(image->Width()) * scale, static_cast<float>(image->Height()) * scale };
+        renderer.DrawText(*image, dst, tint, run.text);
+    }
+}
+
+} // namespace ui

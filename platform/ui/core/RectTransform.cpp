@@ -1,0 +1,198 @@
+// Rect arithmetic and sibling order.
+#include "platform/ui/core/RectTransform.h"
+
+#include <algorithm>
+
+#include "platform/engine/SceneObject.h"
+#include "platform/render/ScreenFit.h"
+
+namespace ui {
+
+namespace {
+double nextSiblingKey = 1.0;
+}
+
+RectTransform& RectTransform::Of(engine::SceneObject& object)
+{
+    if (auto* existing = object.GetComponent<RectTransform>()) {
+        return *existing;
+    }
+    return object.AddComponent<RectTransform>();
+}
+
+void RectTransform::Wake()
+{
+    siblingKey = nextSiblingKey++;
+}
+
+void RectTransform::SetAnchors(render::Vec2 min, render::Vec2 max)
+{
+    anchorMin = min;
+    anchorMax = max;
+}
+
+void RectTransform::SetTopLeftRect(float x, float y, float width, float height)
+{
+    anchorMin = anchorMax = { 0, 0 };
+    pivot = { 0, 0 };
+    anchoredPosition = { x, y };
+    sizeDelta = { width, height };
+}
+
+void RectTransform::Stretch(float inset)
+{
+    anchorMin = { 0, 0 };
+    anchorMax = { 1, 1 };
+    pivot = { 0.5f, 0.5f };
+    anchoredPosition = {};
+    sizeDelta = { -2 * inset, -2 * inset };
+}
+
+RectTransform* RectTransform::ParentRect() const
+{
+    engine::SceneObject* parent = Object().Parent();
+    return parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;
+}
+
+render::Vec2 RectTransform::ParentSize() const
+{
+    const RectTransform* parent = ParentRect();
+    return parent != nullptr ? parent->Size() : render::Vec2{ render::DESIGN_WIDTH, render::DESIGN_HEIGHT };
+}
+
+render::Rect RectTransform::LocalRect() const
+{
+    const render::Vec2 parent = ParentSize();
+    const float left = anchorMin.x * parent.x;
+    const float right = anchorMax.x * parent.x;
+    const float top = anchorMin.y * parent.y;
+    const float bottom = anchorMax.y * parent.y;
+    const float w = right - left + sizeDelta.x;
+    const float h = bottom - top + sizeDelta.y;
+    const float pivotX = left + (right - left) * pivot.x + anchoredPosition.x;
+    const float pivotY = top + (bottom - top) * pivot.y + anchoredPosition.y;
+    return { pivotX - w * pivot.x, pivotY - h * pivot.y, w, h };
+}
+
+render::Vec2 RectTransform::Size() const
+{
+    const render::Rect local = LocalRect();
+    return { local.w, local.h };
+}
+
+RectTransform::Frame RectTransform::ComputeFrame() const
+{
+    const render::Rect local = LocalRect();
+    const RectTransform* parent = ParentRect();
+    const Frame up = parent != nullptr
+        ? parent->ComputeFrame()
+        : Frame{ { 0, 0 }, 1.0f, 1.0f, { render::DESIGN_WIDTH, render::DESIGN_HEIGHT } };
+    const float sx = up.scaleX * scale * scaleX;
+    const float sy = up.scaleY * scale;
+    const render::Vec2 pivotLocal{ local.x + local.w * pivot.x, local.y + local.h * pivot.y };
+    const render::Vec2 pivotScreen{ up.origin.x + pivotLocal.x * up.scaleX,
+        up.origin.y + pivotLocal.y * up.scaleY };
+    return { { pivotScreen.x - local.w * pivot.x * sx, pivotScreen.y - local.h * pivot.y * sy }, sx, sy,
+        { local.w, local.h } };
+}
+
+render::Rect RectTransform::ScreenRect() const
+{
+    const Frame frame = ComputeFrame();
+    render::Rect rect{ frame.origin.x, frame.origin.y, frame.size.x * frame.scaleX,
+        frame.size.y * frame.scaleY };
+    // A mirrored element still covers a normal box.
+    if (rect.w < 0) {
+        rect.x += rect.w;
+        rect.w = -rect.w;
+    }
+    return rect;
+}
+
+float RectTransform::LossyScale() const
+{
+    const RectTransform* parent = ParentRect();
+    return (parent != nullptr ? parent->LossyScale() : 1.0f) * scale;
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
+{
+    const render::Vec2 parent = ParentSize();
+    if (axis == Axis::Horizontal) {
+        sizeDelta.x = size - (anchorMax.x - anchorMin.x) * parent.x;
+    } else {
+        sizeDelta.y = size - (anchorMax.y - anchorMin.y) * parent.y;
+    }
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
+{
+    const bool horizontal = edge == Edge::Left || edge == Edge::Right;
+    const bool far = edge == Edge::Right || edge == Edge::Bottom;
+    const float anchor = far ? 1.0f : 0.0f;
+    if (horizontal) {
+        anchorMin.x = anchorMax.x = anchor;
+        pivot.x = anchor;
+        anchoredPosition.x = far ? -inset : inset;
+        sizeDelta.x = size;
+    } else {
+        anchorMin.y = anchorMax.y = anchor;
+        pivot.y = anchor;
+        anchoredPosition.y = far ? -inset : inset;
+        sizeDelta.y = size;
+    }
+}
+
+std::vector<RectTransform*> RectTransform::Children() const
+{
+    std::vector<RectTransform*> children;
+    const engine::SceneObject& object = Object();
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        engine::SceneObject& child = object.GetChild(i);
+        if (child.IsBeingDestroyed()) {
+            continue;
+        }
+        if (auto* rect = child.GetComponent<RectTransform>()) {
+            children.push_back(rect);
+        }
+    }
+    std::stable_sort(children.begin(), children.end(),
+        [](const RectTransform* a, const RectTransform* b) { return a->siblingKey < b->siblingKey; });
+    return children;
+}
+
+std::size_t RectTransform::SiblingIndex() const
+{
+    const RectTransform* parent = ParentRect();
+    if (parent == nullptr) {
+        return 0;
+    }
+    const auto siblings = parent->Children();
+    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void RectTransform::SetSiblingIndex(std::size_t index)
+{
+    const RectTransform* parent = ParentRect();
+    if (parent == nullptr) {
+        return;
+    }
+    auto siblings = parent->Children();
+    std::erase(siblings, this);
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), this);
+    for (RectTransform* sibling : siblings) {
+        sibling->siblingKey = nextSiblingKey++;
+    }
+}
+
+void RectTransform::SetAsFirstSibling()
+{
+    SetSiblingIndex(0);
+}
+
+void RectTransform::SetAsLastSibling()
+{
+    siblingKey = nextSiblingKey++;
+}
+
+} // namespace ui

@@ -29,7 +29,9 @@ using backend::tree::Tree;
 // Where a session's messages go. Closing it under its mutex guarantees no
 // delivery runs afterwards.
 struct DatabaseService::Sink {
-    std::mutex mutex;
+    // Recursive: a delivery may drop the last reference to its connection, whose
+    // destructor closes this sink from inside the delivery, on the same thread.
+    std::recursive_mutex mutex;
     bool open = true;
     Deliver deliver;
 };

@@ -341,6 +341,21 @@ TEST(RulesBoardTest, FindAllPlaysListsShortPlaysToo)
     EXPECT_EQ(Board::FindAllPlays(board, Board::PLAYER_USER, Board::Movements({})).Count(), 0);
 }
 
+TEST(RulesBoardTest, CallerFaultsThrow)
+{
+    Board board = ParseBoard(OPENING);
+    const std::array<int, 4> dice = { 6, 5, -1, -1 };
+    EXPECT_THROW(board.GetPossiblePlays(2, dice, false), std::logic_error);
+    EXPECT_THROW(board.MoveChecker(-1, Move(13, 8, false, 5)), std::logic_error);
+    EXPECT_THROW(board.MoveChecker(Board::PLAYER_USER, Move(26, 20, false, 6)), std::logic_error);
+    EXPECT_THROW(board.MoveChecker(Board::PLAYER_USER, Move(6, 30, false, 6)), std::logic_error);
+    const std::array<int, 2> seven = { 7, 1 };
+    EXPECT_THROW(board.GetPossiblePlays(Board::PLAYER_USER, seven, false), std::logic_error);
+    EXPECT_THROW(Play(Move(13, 8, false, 9)), std::logic_error);
+    EXPECT_EQ(BoardText(board), "u:24x2,13x5,8x3,6x5 o:24x2,13x5,8x3,6x5")
+        << "a refused call changes nothing";
+}
+
 TEST(RulesBoardTest, OpposingPlayer)
 {
     EXPECT_EQ(Board::GetOpposingPlayer(Board::PLAYER_USER), Board::PLAYER_OPPONENT);

@@ -32,6 +32,12 @@ int HighestIndex(std::uint32_t mask)
 
 constexpr int MAX_DIE = 6;
 
+int RequirePlayer(int player)
+{
+    Require(player == Board::PLAYER_USER || player == Board::PLAYER_OPPONENT, "Board: no such player");
+    return player;
+}
+
 } // namespace
 
 // The depth-first search behind FindAllPlays and GetPossiblePlays, on one player's side of the
@@ -39,7 +45,7 @@ constexpr int MAX_DIE = 6;
 // hit only ever removes a blot. It also reads plays' compact moves for the duplicate filter.
 struct PlaySearch {
     PlaySearch(const Board& board, int player)
-        : own(board.checkers[player])
+        : own(board.checkers[RequirePlayer(player)])
     {
         const Board::Counts& other = board.checkers[Board::GetOpposingPlayer(player)];
         for (int index = 1; index <= Board::BAR; ++index) {
@@ -652,9 +658,9 @@ void Board::MoveChecker(int player, const Move& move)
     if (move.fromPip == move.toPip || move.toPip == BAR) {
         return;
     }
-    Require(move.fromPip >= BEAR_OFF && move.fromPip <= BAR && move.toPip >= BEAR_OFF,
+    Require(move.fromPip >= BEAR_OFF && move.fromPip <= BAR && move.toPip >= BEAR_OFF && move.toPip < BAR,
         "Board: a move off the board");
-    Counts& own = checkers[player];
+    Counts& own = checkers[RequirePlayer(player)];
     assert(own[move.fromPip] > 0);
     --own[move.fromPip];
     ++own[move.toPip];

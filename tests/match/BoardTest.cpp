@@ -124,7 +124,7 @@ const PlaysCase PLAYS_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Board, PossiblePlaysTest, testing::ValuesIn(PLAYS_CASES),
     [](const testing::TestParamInfo<PlaysCase>& info) { return std::string(info.param.name); });
 
-TEST(BoardTest, OpponentPlaysInItsOwnNumbering)
+TEST(RulesBoardTest, OpponentPlaysInItsOwnNumbering)
 {
     // The mirrored opening: the opponent's result is the user's one, point for point.
     const Board board = ParseBoard(OPENING);
@@ -132,7 +132,7 @@ TEST(BoardTest, OpponentPlaysInItsOwnNumbering)
     EXPECT_EQ(Patterns(board.GetPossiblePlays(Board::PLAYER_OPPONENT, dice, true)), OPENING_65_FIRST_PASS);
 }
 
-TEST(BoardTest, HitsAreMarkedAndALaterMoveOntoThePointIsPlain)
+TEST(RulesBoardTest, HitsAreMarkedAndALaterMoveOntoThePointIsPlain)
 {
     const Board board = ParseBoard("u:13x2 o:15x1,6x2");
     const std::array<int, 4> dice = { 3, 3, 3, 3 };
@@ -151,7 +151,7 @@ TEST(BoardTest, HitsAreMarkedAndALaterMoveOntoThePointIsPlain)
     EXPECT_EQ(BoardText(after), "u:7x2,0x13 o:25x1,6x2,0x12");
 }
 
-TEST(BoardTest, MoveCheckerAppliesMovesAndHits)
+TEST(RulesBoardTest, MoveCheckerAppliesMovesAndHits)
 {
     struct Row {
         Move move;
@@ -181,7 +181,7 @@ TEST(BoardTest, MoveCheckerAppliesMovesAndHits)
     EXPECT_EQ(BoardText(board), "u:25x1,10x2,0x12 o:20x1,6x2,0x12");
 }
 
-TEST(BoardTest, TextForms)
+TEST(RulesBoardTest, TextForms)
 {
     EXPECT_EQ(
         MakePlay({ Move(25, 20, false, 5), Move(20, 16, false, 4) }).movePattern(), "f25t20d5-f20t16d4-");
@@ -192,7 +192,7 @@ TEST(BoardTest, TextForms)
     EXPECT_EQ(Play().ToString(), "PLAY: ");
 }
 
-TEST(BoardTest, PlayEditsCompareMovesByFromAndTo)
+TEST(RulesBoardTest, PlayEditsCompareMovesByFromAndTo)
 {
     Play play(Move(13, 8, false, 5));
     play.Prepend(Move(24, 18, true, 6));
@@ -213,7 +213,7 @@ TEST(BoardTest, PlayEditsCompareMovesByFromAndTo)
     EXPECT_THROW(play.Prepend(Move(2, 0, false, 3)), std::logic_error);
 }
 
-TEST(BoardTest, MovementsKeepPositiveDiceInOrder)
+TEST(RulesBoardTest, MovementsKeepPositiveDiceInOrder)
 {
     const std::array<int, 4> slots = { 0, 5, -1, 2 };
     Board::Movements dice(slots);
@@ -240,7 +240,7 @@ struct MatchCase {
     bool expected;
 };
 
-TEST(BoardTest, PlaysMatch)
+TEST(RulesBoardTest, PlaysMatch)
 {
     const MatchCase rows[] = {
         { "both empty", {}, {}, true },
@@ -285,7 +285,7 @@ TEST(BoardTest, PlaysMatch)
     }
 }
 
-TEST(BoardTest, PlaysListEdits)
+TEST(RulesBoardTest, PlaysListEdits)
 {
     Plays first;
     first.Add(Play(Move(13, 8, false, 5)));
@@ -300,7 +300,7 @@ TEST(BoardTest, PlaysListEdits)
     EXPECT_THROW(first.Get(3), std::logic_error);
 }
 
-TEST(BoardTest, RemoveIncompletePlays)
+TEST(RulesBoardTest, RemoveIncompletePlays)
 {
     struct Row {
         const char* name;
@@ -329,7 +329,7 @@ TEST(BoardTest, RemoveIncompletePlays)
     }
 }
 
-TEST(BoardTest, FindAllPlaysListsShortPlaysToo)
+TEST(RulesBoardTest, FindAllPlaysListsShortPlaysToo)
 {
     const Board board = ParseBoard("u:6x1 o:6x2");
     const std::array<int, 2> sixOne = { 6, 1 };
@@ -341,7 +341,22 @@ TEST(BoardTest, FindAllPlaysListsShortPlaysToo)
     EXPECT_EQ(Board::FindAllPlays(board, Board::PLAYER_USER, Board::Movements({})).Count(), 0);
 }
 
-TEST(BoardTest, OpposingPlayer)
+TEST(RulesBoardTest, CallerFaultsThrow)
+{
+    Board board = ParseBoard(OPENING);
+    const std::array<int, 4> dice = { 6, 5, -1, -1 };
+    EXPECT_THROW(board.GetPossiblePlays(2, dice, false), std::logic_error);
+    EXPECT_THROW(board.MoveChecker(-1, Move(13, 8, false, 5)), std::logic_error);
+    EXPECT_THROW(board.MoveChecker(Board::PLAYER_USER, Move(26, 20, false, 6)), std::logic_error);
+    EXPECT_THROW(board.MoveChecker(Board::PLAYER_USER, Move(6, 30, false, 6)), std::logic_error);
+    const std::array<int, 2> seven = { 7, 1 };
+    EXPECT_THROW(board.GetPossiblePlays(Board::PLAYER_USER, seven, false), std::logic_error);
+    EXPECT_THROW(Play(Move(13, 8, false, 9)), std::logic_error);
+    EXPECT_EQ(BoardText(board), "u:24x2,13x5,8x3,6x5 o:24x2,13x5,8x3,6x5")
+        << "a refused call changes nothing";
+}
+
+TEST(RulesBoardTest, OpposingPlayer)
 {
     EXPECT_EQ(Board::GetOpposingPlayer(Board::PLAYER_USER), Board::PLAYER_OPPONENT);
     EXPECT_EQ(Board::GetOpposingPlayer(Board::PLAYER_OPPONENT), Board::PLAYER_USER);

@@ -1,6 +1,13 @@
 // Forced bot matches of the first days.
 #include "account/FTUE.h"
 
+#include <limits>
+
+#include "core/AppPreferences.h"
+#include "core/DatabaseEntities/Profile.h"
+#include "core/Logger.h"
+#include "core/TimestampResolver.h"
+
 const std::map<std::int64_t, std::int32_t> FTUE::dayBotForces
     = { { 0, 3 }, { 1, 2 }, { 2, 3 }, { 3, 1 }, { 4, 2 }, { 5, 3 }, { 6, 1 }, { 7, 1 } };
 
@@ -26,4 +33,40 @@ bool FTUE::IsForcedOn(std::optional<std::int64_t> day, std::int32_t playedCount)
 std::string FTUE::CountKey(std::int64_t day)
 {
     return "mega-" + std::to_string(day) + "-count";
+}
+
+std::chrono::milliseconds FTUE::GetTotalTimePassedJoinDate(const DatabaseEntities::Profile& profile)
+{
+    std::int64_t passed = 0;
+    if (__builtin_sub_overflow(
+            TimestampResolver::GetServerCurrentTimestamp(), profile.JoinTimeStamp, &passed)) {
+        passed = profile.JoinTimeStamp < 0 ? std::numeric_limits<std::int64_t>::max()
+                                           : std::numeric_limits<std::int64_t>::min();
+    }
+    return std::chrono::milliseconds(passed);
+}
+
+std::optional<std::int64_t> FTUE::CurrentDay(const DatabaseEntities::Profile& profile)
+{
+    return DaySinceJoining(profile.JoinTimeStamp, TimestampResolver::GetServerCurrentTimestamp());
+}
+
+bool FTUE::ForceBot(const DatabaseEntities::Profile& profile, const DatabaseEntities::Stat* /*stat*/)
+{
+    const auto day = CurrentDay(profile);
+    return day && IsForcedOn(day, AppPreferences::GetInt(CountKey(*day), 0));
+}
+
+void FTUE::MarkAsForceBotPlayed(const DatabaseEntities::Profile& profile)
+{
+    const auto day = CurrentDay(profile);
+    if (!day) {
+        Logger::LogInconsistency(
+            "FTUE: Join time lies ahead of the server time: " + std::to_string(profile.JoinTimeStamp));
+        return;
+    }
+    const auto key = CountKey(*day);
+    const std::int32_t count = AppPreferences::GetInt(key, 0);
+    AppPreferences::SetInt(key, count < std::numeric_limits<std::int32_t>::max() ? count + 1 : count);
+    AppPreferences::Save();
 }

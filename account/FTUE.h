@@ -20,6 +20,18 @@ public:
     // Day since joining -> bot matches forced on that day.
     static const std::map<std::int64_t, std::int32_t> dayBotForces;
 
+    // Current server time minus the join time (saturating). Needs the server clock.
+    static std::chrono::milliseconds GetTotalTimePassedJoinDate(const DatabaseEntities::Profile& profile);
+    // Whether match-making must set up a bot match instead of searching: the day
+    // since joining has a quota and fewer bot matches were set up on it. The
+    // statistics are not used. Needs the server clock.
+    static bool ForceBot(const DatabaseEntities::Profile& profile, const DatabaseEntities::Stat* stat);
+    // Counts one more bot match (forced or substituted) on the current day since
+    // joining and writes the store to storage.
+    static void MarkAsForceBotPlayed(const DatabaseEntities::Profile& profile);
+    // The day since joining on the server clock; none while the join lies ahead.
+    static std::optional<std::int64_t> CurrentDay(const DatabaseEntities::Profile& profile);
+
     // Whole days from the join time to the server time; none while the join time
     // lies in the future (a clock or record fault: nothing is forced then).
     static std::optional<std::int64_t> DaySinceJoining(std::int64_t joinTimeStamp, std::int64_t serverNow);

@@ -1,6 +1,10 @@
 // Local cache of the user's records and its stored document.
 #include "core/CachedData.h"
 
+#include "core/AppPreferences.h"
+#include "core/ExtensionMethods.h"
+#include "core/Logger.h"
+
 using DatabaseEntities::Board;
 using DatabaseEntities::OwnedDice;
 using DatabaseEntities::Profile;
@@ -129,4 +133,53 @@ void CachedData::Apply(const SerializableCachedData& stored)
     if (stored.boards) {
         boards = RecordsOf<Board>(*stored.boards);
     }
+}
+
+void CachedData::Restore()
+{
+    if (!AppPreferences::HasKey(CACHED_DATA_KEY)) {
+        return;
+    }
+    // An entry that does not decrypt reads as the empty text, which is no document.
+    const std::string text = AppPreferences::GetString(CACHED_DATA_KEY);
+    SerializableCachedData stored;
+    try {
+        stored = SerializableCachedData::FromText(text);
+    } catch (const TwinFormatError& error) {
+        Logger::LogInconsistency(std::string("CD: Stored cached data dropped: ") + error.what());
+        AppPreferences::DeleteKey(CACHED_DATA_KEY);
+        AppPreferences::Save();
+        return;
+    }
+    Apply(stored);
+}
+
+engine::RoutineHandle CachedData::Save()
+{
+    return ExtensionMethods::DoAfter(0, [this, alive = std::weak_ptr<const char>(lifeToken)] {
+        if (!alive.expired()) {
+            Write();
+        }
+    });
+}
+
+void CachedData::Write() const
+{
+    // A text that is not valid UTF-8 is stored with replacement characters rather
+    // than losing the whole save.
+    AppPreferences::SetString(CACHED_DATA_KEY,
+        ToSerializable().ToJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    AppPreferences::Save();
+}
+
+void CachedData::Reset(bool includingBoards)
+{
+    profile.reset();
+    stat.reset();
+    ownedDices.clear();
+    if (includingBoards) {
+        boards.clear();
+    }
+    AppPreferences::DeleteKey(CACHED_DATA_KEY);
+    AppPreferences::Save();
 }

@@ -14,10 +14,31 @@
 #include "core/DatabaseEntities/OwnedDice.h"
 #include "core/DatabaseEntities/Profile.h"
 #include "core/DatabaseEntities/Stat.h"
+#include "platform/engine/RoutineHandle.h"
 
 class CachedData {
 public:
     static constexpr const char* CACHED_DATA_KEY = "cached-data";
+
+    // Empty: no records, empty lists.
+    CachedData() = default;
+    // Save routines refer to the cache they were started on.
+    CachedData(const CachedData&) = delete;
+    CachedData& operator=(const CachedData&) = delete;
+
+    // Reads "cached-data" when it exists and rebuilds each record it holds. The
+    // whole document is read before any field changes; one that cannot be read
+    // is deleted (logged), so the start goes on as a first run.
+    void Restore();
+    // In the next frame, writes the state of that frame to "cached-data" and the
+    // store to storage; saves started in one frame thus write the same state.
+    // Through the shared routine launcher; nothing is written once the cache is gone.
+    engine::RoutineHandle Save();
+    // Writes the current state now.
+    void Write() const;
+    // Drops the records and the owned dice, and the boards when includingBoards;
+    // deletes "cached-data" and writes the store to storage.
+    void Reset(bool includingBoards);
 
     // The stored form. A member without value was not in the document (or is not
     // written): restoring leaves the matching field as it was.
@@ -45,4 +66,8 @@ public:
     std::shared_ptr<DatabaseEntities::Stat> stat;
     std::vector<std::shared_ptr<DatabaseEntities::OwnedDice>> ownedDices;
     std::vector<std::shared_ptr<DatabaseEntities::Board>> boards;
+
+private:
+    // Expires with the cache; a pending save checks it.
+    std::shared_ptr<const char> lifeToken = std::make_shared<const char>('\0');
 };

@@ -23,6 +23,8 @@ template <int Id> using EventDataT = typename EventData<Id>::type;
 
 class Events {
 public:
+    using EventHandler = ::EventHandler;
+
     // Event ids. Their values are part of the protocol between components and
     // never change; reserved ids keep their numbers although nothing raises them.
     static constexpr int DICE_ROLL_STARTED = 1;

@@ -5,10 +5,46 @@
 #include <limits>
 
 #include "core/DatabaseEntities/Profile.h"
+#include "core/Events.h"
+#include "core/ExtensionMethods.h"
+
+LevelUpManager& LevelUpManager::instance()
+{
+    static LevelUpManager manager;
+    return manager;
+}
 
 LevelUpManager::LevelUpManager(LevelUpRaiser raiser)
-    : raiser(std::move(raiser))
+    : raiser(raiser ? std::move(raiser) : [this](std::int32_t newLevel) { RaiseLevelUpLater(newLevel); })
+    , subscription(Events::localEventHandlers, EventHandler::Of<&LevelUpManager::handleEvent>(this))
 {
+}
+
+void LevelUpManager::RaiseLevelUpLater(std::int32_t newLevel)
+{
+    ExtensionMethods::DoAfter(LEVEL_UP_DELAY, [this, newLevel, alive = std::weak_ptr<const char>(lifeToken)] {
+        if (!alive.expired()) {
+            Events::ariseHandlers<Events::LEVEL_UP>(this, newLevel);
+        }
+    });
+}
+
+void LevelUpManager::handleEvent(EventSender /*sender*/, int eventId, const std::any& data)
+{
+    if (eventId == Events::GAME_RESULT) {
+        const auto* result = std::any_cast<EventDataT<Events::GAME_RESULT>>(&data);
+        if (result != nullptr && *result && resultUserXP) {
+            GainExp(resultUserXP(**result));
+        }
+    } else if (eventId == Events::PROFILE_UPDATED) {
+        std::shared_ptr<const DatabaseEntities::Profile> profile;
+        if (accountProfile) {
+            profile = accountProfile();
+        } else if (const auto* raised = std::any_cast<EventDataT<Events::PROFILE_UPDATED>>(&data)) {
+            profile = *raised;
+        }
+        ResetData(profile.get());
+    }
 }
 
 std::int32_t LevelUpManager::XPsToLevel(std::int64_t xps)
@@ -55,7 +91,7 @@ void LevelUpManager::ResetData(std::int64_t XP)
     currentXPs = XP;
     level = XPsToLevel(XP);
     UpdateNextLevelXP();
-    if (oldLevel != 0 && oldLevel < level && raiser) {
+    if (oldLevel != 0 && oldLevel < level) {
         raiser(level);
     }
 }
@@ -75,9 +111,7 @@ void LevelUpManager::GainExp(std::int64_t e)
     if (currentXPs >= nextLevelXP && level + 1 < MAX_LEVEL) {
         level += 1;
         UpdateNextLevelXP();
-        if (raiser) {
-            raiser(level);
-        }
+        raiser(level);
     }
 }
 

@@ -3,13 +3,19 @@
 // signed-in player's level and raises LEVEL_UP when it rises.
 #pragma once
 
+#include <any>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+#include "core/EventSender.h"
+#include "core/EventSubscription.h"
 
 namespace DatabaseEntities {
 class Profile;
 }
+struct MatchResult;
 
 class LevelUpManager {
 public:
@@ -75,7 +81,23 @@ public:
     // Raises LEVEL_UP with the new level, LEVEL_UP_DELAY later.
     using LevelUpRaiser = std::function<void(std::int32_t level)>;
 
+    // The process-wide instance, created at first use; it raises LEVEL_UP on the
+    // local channel LEVEL_UP_DELAY later through the shared routine launcher.
+    static LevelUpManager& instance();
+
+    // What the layers above provide: the user's XP of a match result, and the
+    // account's current profile (when unset, PROFILE_UPDATED's own profile is used).
+    static inline std::function<std::int64_t(const MatchResult&)> resultUserXP;
+    static inline std::function<std::shared_ptr<const DatabaseEntities::Profile>()> accountProfile;
+
+    // Listens on the local channel for as long as it lives. Without a raiser it
+    // raises LEVEL_UP on the bus, deferred.
     explicit LevelUpManager(LevelUpRaiser raiser = {});
+    LevelUpManager(const LevelUpManager&) = delete;
+    LevelUpManager& operator=(const LevelUpManager&) = delete;
+
+    // GAME_RESULT gains the result's XP; PROFILE_UPDATED resets to the profile's XP.
+    void handleEvent(EventSender sender, int eventId, const std::any& data);
 
     // The level of an XP amount: 1 up to 100 XP, 99 beyond the last entry.
     static std::int32_t XPsToLevel(std::int64_t xps);
@@ -100,8 +122,13 @@ public:
     std::int64_t nextLevelXP = 0;
 
 private:
+    // LEVEL_UP on the bus, LEVEL_UP_DELAY later, unless this manager is gone by then.
+    void RaiseLevelUpLater(std::int32_t newLevel);
+
     // Entry level + 1 while that is below the last level.
     void UpdateNextLevelXP();
 
     LevelUpRaiser raiser;
+    std::shared_ptr<const char> lifeToken = std::make_shared<const char>('\0');
+    EventSubscription subscription;
 };

@@ -224,6 +224,21 @@ void DatabaseService::SetUserId(const std::shared_ptr<SessionState>& session, st
 {
     const std::lock_guard lock(mutex);
     session->userId = std::move(userId);
+    // Listens the new user may not read end now, with an error to their listeners.
+    for (auto it = session->listens.begin(); it != session->listens.end();) {
+        Listen& listen = *it->second;
+        if (rules->CanRead(ReadAccess{ session->userId, listen.path, session->instance->tree })) {
+            ++it;
+            continue;
+        }
+        Queue(session->sink,
+            DatabaseProtocol::RevokedEvent(listen.id,
+                DatabaseError::Make(
+                    DatabaseErrorKind::PermissionDenied, "Permission denied: " + listen.pathText)),
+            false);
+        RemoveListen(*session->instance, listen);
+        it = session->listens.erase(it);
+    }
 }
 
 void DatabaseService::Close(const std::shared_ptr<SessionState>& session)
@@ -280,6 +295,13 @@ void DatabaseService::Handle(const std::shared_ptr<SessionState>& session, const
         Queue(session->sink,
             DatabaseProtocol::ErrorReply(
                 *id, DatabaseError::Make(DatabaseErrorKind::InvalidInput, error.what())),
+            false);
+    } catch (const std::exception& error) {
+        // A fault of ours (or of the rules); the connection and the data stay sound.
+        engine::Log::Error(std::string("database: request failed: ") + error.what());
+        Queue(session->sink,
+            DatabaseProtocol::ErrorReply(
+                *id, DatabaseError::Make(DatabaseErrorKind::OperationFailed, error.what())),
             false);
     }
 }

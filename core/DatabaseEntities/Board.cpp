@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/DatabaseEntities/RecordReader.h"
+#include "core/ExtensionMethods.h"
 
 namespace DatabaseEntities {
 
@@ -44,6 +45,11 @@ Board::Board(const nlohmann::json& map)
     Speed = reader.Integer("s", Need::Required);
     ID = reader.Text("ID", Need::Optional);
     faults = ReadFaults(reader.FaultyKeys());
+}
+
+Board::Board(const backend::DataSnapshot& snapshot)
+    : Board(RecordReader::MapWithId(snapshot))
+{
 }
 
 Board::Board(const SerializableBoard& twin)
@@ -95,6 +101,13 @@ std::int64_t Board::MaxWinAmount() const
         amount *= 2;
     }
     return amount;
+}
+
+std::string Board::MaxWin() const
+{
+    constexpr std::int64_t SHORT_FROM = 10000;
+    const std::int64_t amount = MaxWinAmount();
+    return amount < SHORT_FROM ? std::to_string(amount) : ExtensionMethods::ToKMB(amount);
 }
 
 } // namespace DatabaseEntities

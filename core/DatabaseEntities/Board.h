@@ -9,6 +9,7 @@
 
 #include "core/DatabaseEntities/ReadFaults.h"
 #include "core/DatabaseEntities/TwinJson.h"
+#include "platform/backend/DataSnapshot.h"
 
 namespace DatabaseEntities {
 
@@ -37,6 +38,8 @@ public:
     Board() = default;
     // From the node's map, to which the reader has added the node key as "ID".
     explicit Board(const nlohmann::json& map);
+    // From boards/<boardId>; the node key is the ID.
+    explicit Board(const backend::DataSnapshot& snapshot);
     explicit Board(const SerializableBoard& twin);
 
     SerializableBoard ToSerializable() const;
@@ -49,6 +52,8 @@ public:
     // Price doubled DoubleCount times, times 3 for a triple win, in 64 bits
     // (held at the 64-bit limits rather than overflowing).
     std::int64_t MaxWinAmount() const;
+    // MaxWinAmount as shown on the table card: plain below 10,000, else short (192K).
+    std::string MaxWin() const;
 
     bool operator==(const Board&) const = default;
 

@@ -1,9 +1,11 @@
 // Catalogue dice: snapshot reader and price helpers.
 #include "core/DatabaseEntities/Dice.h"
 
+#include <limits>
+
 #include "core/DatabaseEntities/EntityLog.h"
 #include "core/DatabaseEntities/RecordReader.h"
-#include "core/DatabaseEntities/RecordValue.h"
+#include "core/ExtensionMethods.h"
 
 namespace DatabaseEntities {
 
@@ -22,16 +24,22 @@ Dice::Dice(std::string id, const nlohmann::json& map)
     faults = ReadFaults(reader.FaultyKeys());
 }
 
+Dice::Dice(const backend::DataSnapshot& snapshot)
+    : Dice(snapshot.Key(), RecordReader::MapOf(snapshot))
+{
+}
+
 std::optional<std::int32_t> Dice::RealPrice() const
 {
     const std::string_view amount
         = Price.size() > 1 ? std::string_view(Price).substr(0, Price.size() - 1) : std::string_view(Price);
-    const auto value = RecordValue::ToInt32(nlohmann::json(amount));
-    if (amount.empty() || !value) {
+    const auto value = ExtensionMethods::ParseInvariantLong(amount);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min()
+        || *value > std::numeric_limits<std::int32_t>::max()) {
         EntityLog::Inconsistency("dice " + ID + ".p: not a price: " + Price);
         return std::nullopt;
     }
-    return value;
+    return static_cast<std::int32_t>(*value);
 }
 
 bool Dice::IsCoinBased() const

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/DatabaseEntities/ReadFaults.h"
+#include "platform/backend/DataSnapshot.h"
 
 namespace DatabaseEntities {
 
@@ -15,6 +16,8 @@ public:
     // A dice known only by its id, such as the default dice.
     explicit Dice(std::string id);
     Dice(std::string id, const nlohmann::json& map);
+    // From dices/<diceId>; the node key is the ID.
+    explicit Dice(const backend::DataSnapshot& snapshot);
 
     // The price without its currency letter; no value (logged) for an empty or
     // non-numeric price, so a broken entry can never be bought for nothing.

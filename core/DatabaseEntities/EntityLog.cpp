@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "platform/engine/Log.h"
+#include "core/Logger.h"
 
 namespace DatabaseEntities {
 
 void EntityLog::Inconsistency(std::string_view message)
 {
-    engine::Log::Warning("InconsistencyDetected: DE: " + std::string(message));
+    Logger::LogInconsistency("DE: " + std::string(message));
 }
 
 } // namespace DatabaseEntities

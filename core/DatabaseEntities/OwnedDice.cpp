@@ -30,6 +30,11 @@ OwnedDice::OwnedDice(const nlohmann::json& map)
     faults = ReadFaults(reader.FaultyKeys());
 }
 
+OwnedDice::OwnedDice(const backend::DataSnapshot& snapshot)
+    : OwnedDice(RecordReader::MapWithId(snapshot))
+{
+}
+
 OwnedDice::OwnedDice(const SerializableOwnedDice& twin)
     : PlayCount(twin.t)
     , ID(twin.ID)

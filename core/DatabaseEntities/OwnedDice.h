@@ -10,6 +10,7 @@
 #include "core/DatabaseEntities/Dice.h"
 #include "core/DatabaseEntities/ReadFaults.h"
 #include "core/DatabaseEntities/TwinJson.h"
+#include "platform/backend/DataSnapshot.h"
 
 namespace DatabaseEntities {
 
@@ -31,6 +32,8 @@ public:
     OwnedDice() = default;
     // From the node's map, to which the reader has added the node key as "ID".
     explicit OwnedDice(const nlohmann::json& map);
+    // From users/<userId>/dices/<diceId>; the node key is the ID.
+    explicit OwnedDice(const backend::DataSnapshot& snapshot);
     explicit OwnedDice(const SerializableOwnedDice& twin);
     // A newly bought catalogue dice with all its plays.
     explicit OwnedDice(const Dice& dice);

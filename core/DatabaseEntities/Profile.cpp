@@ -3,9 +3,10 @@
 
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/DatabaseEntities/EntityLog.h"
 #include "core/DatabaseEntities/RecordReader.h"
-#include "core/DatabaseEntities/RecordValue.h"
+#include "core/ExtensionMethods.h"
 
 namespace DatabaseEntities {
 
@@ -40,6 +41,13 @@ nlohmann::ordered_json Twin::ToJson() const
     return TwinJson::Write(*this, FIELDS);
 }
 
+nlohmann::ordered_json Twin::ToUploadJson() const
+{
+    auto members = ToJson();
+    members.erase("cm");
+    return members;
+}
+
 Twin Twin::FromJson(const nlohmann::ordered_json& object)
 {
     return TwinJson::Read(object, "profile", FIELDS);
@@ -69,6 +77,11 @@ Profile::Profile(const nlohmann::json& map)
     fb = reader.Text("fb", Need::Optional);
     BirthDate = reader.Text("bd", Need::Optional);
     faults = ReadFaults(reader.FaultyKeys());
+}
+
+Profile::Profile(const backend::DataSnapshot& snapshot)
+    : Profile(RecordReader::MapOf(snapshot))
+{
 }
 
 Profile::Profile(const SerializableProfile& twin)
@@ -147,10 +160,12 @@ std::optional<std::chrono::year_month_day> Profile::ParseBirthDate() const
     }
     const auto parts = SplitAtDash(BirthDate);
     if (parts.size() == 3) {
-        const auto month = RecordValue::ParseWhole(parts[0], 1, 12);
-        const auto year = RecordValue::ParseWhole(parts[2], 1, 9999);
-        const auto day = RecordValue::ParseWhole(parts[1], 1, 31);
-        if (month && day && year) {
+        const auto month = ExtensionMethods::ParseInvariantLong(parts[0]);
+        const auto day = ExtensionMethods::ParseInvariantLong(parts[1]);
+        const auto year = ExtensionMethods::ParseInvariantLong(parts[2]);
+        constexpr std::int64_t LAST_YEAR = 9999;
+        if (month && day && year && *month >= 1 && *month <= 12 && *day >= 1 && *day <= 31 && *year >= 1
+            && *year <= LAST_YEAR) {
             const std::chrono::year_month_day date{ std::chrono::year(static_cast<int>(*year)),
                 std::chrono::month(static_cast<unsigned>(*month)),
                 std::chrono::day(static_cast<unsigned>(*day)) };
@@ -159,8 +174,15 @@ std::optional<std::chrono::year_month_day> Profile::ParseBirthDate() const
             }
         }
     }
-    EntityLog::Inconsistency("profile.bd: not a valid date: " + BirthDate);
+    // The date itself is personal data and stays out of the crash log.
+    EntityLog::Inconsistency("profile.bd: not a valid date");
     return std::nullopt;
+}
+
+std::int32_t Profile::Age() const
+{
+    const auto date = ParseBirthDate();
+    return date ? Constants::GetAge(*date) : -1;
 }
 
 } // namespace DatabaseEntities

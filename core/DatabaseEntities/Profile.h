@@ -11,6 +11,7 @@
 
 #include "core/DatabaseEntities/ReadFaults.h"
 #include "core/DatabaseEntities/TwinJson.h"
+#include "platform/backend/DataSnapshot.h"
 
 namespace DatabaseEntities {
 
@@ -46,6 +47,9 @@ public:
         static const std::array<TwinField<SerializableProfile>, 21> FIELDS;
 
         nlohmann::ordered_json ToJson() const;
+        // What the profile upload writes key by key: every member but "cm", which
+        // only the server sets (the player may only remove it).
+        nlohmann::ordered_json ToUploadJson() const;
         // Throws TwinFormatError for a document of the wrong shape.
         static SerializableProfile FromJson(const nlohmann::ordered_json& object);
 
@@ -55,6 +59,7 @@ public:
     Profile() = default;
     // From the node's key/value map; see ReadFaults for what could not be read.
     explicit Profile(const nlohmann::json& map);
+    explicit Profile(const backend::DataSnapshot& snapshot);
     explicit Profile(const SerializableProfile& twin);
 
     SerializableProfile ToSerializable() const;
@@ -62,6 +67,9 @@ public:
     // BirthDate as month-day-year when it is a real calendar date; no value when
     // missing, too short or malformed (a malformed one is logged).
     std::optional<std::chrono::year_month_day> ParseBirthDate() const;
+    // Whole years on the server date; -1 without a valid birth date. Needs the
+    // server clock.
+    std::int32_t Age() const;
 
     bool operator==(const Profile&) const = default;
 

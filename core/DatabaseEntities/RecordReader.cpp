@@ -1,18 +1,84 @@
 // Field reader of database records, with logged faults.
 #include "core/DatabaseEntities/RecordReader.h"
 
+#include <optional>
+#include <stdexcept>
+
 #include "core/DatabaseEntities/EntityLog.h"
-#include "core/DatabaseEntities/RecordValue.h"
+#include "core/ExtensionMethods.h"
+#include "platform/backend/tree/NodeJson.h"
 
 namespace DatabaseEntities {
+
+namespace {
+
+std::string KindName(const nlohmann::json& value)
+{
+    return value.is_number_integer() ? "integer" : value.is_number_float() ? "real" : value.type_name();
+}
+
+// The value's text form: a text as it is, decimal for integers, the shortest
+// round-trip form for reals, "true"/"false"; none for maps and lists.
+std::optional<std::string> TextForm(const nlohmann::json& value)
+{
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (value.is_number() || value.is_boolean()) {
+        return value.dump();
+    }
+    return std::nullopt;
+}
+
+// A bad value as the log shows it: its JSON, cut short so that a long text
+// cannot flood the crash log.
+std::string Shown(const nlohmann::json& value)
+{
+    constexpr std::size_t LONGEST = 40;
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > LONGEST) {
+        text.resize(LONGEST);
+        text += "...";
+    }
+    return text;
+}
+
+// ExtensionMethods' conversion, with none for a value that does not convert.
+template <class Whole>
+std::optional<Whole> Converted(Whole (*convert)(const nlohmann::json&), const nlohmann::json& value)
+{
+    try {
+        return convert(value);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    } catch (const std::out_of_range&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 RecordReader::RecordReader(const nlohmann::json& map, std::string_view recordName)
     : map(map)
     , recordName(recordName)
 {
     if (!map.is_object() && !map.is_null()) {
-        Fault("", "not a map but " + RecordValue::KindName(map));
+        Fault("", "not a map but " + KindName(map));
     }
+}
+
+nlohmann::json RecordReader::MapOf(const backend::DataSnapshot& snapshot)
+{
+    return backend::tree::NodeJson::ToJson(snapshot.Node());
+}
+
+nlohmann::json RecordReader::MapWithId(const backend::DataSnapshot& snapshot)
+{
+    auto map = MapOf(snapshot);
+    if (map.is_object()) {
+        map["ID"] = snapshot.Key();
+    }
+    return map;
 }
 
 void RecordReader::Fault(std::string_view key, std::string_view problem)
@@ -42,9 +108,9 @@ std::int32_t RecordReader::Integer(std::string_view key, Need need, std::int32_t
     if (value == nullptr) {
         return fallback;
     }
-    const auto converted = RecordValue::ToInt32(*value);
+    const auto converted = Converted(&ExtensionMethods::ToInteger, *value);
     if (!converted) {
-        Fault(key, "not a 32-bit whole number: " + value->dump());
+        Fault(key, "not a 32-bit whole number: " + Shown(*value));
         return fallback;
     }
     return *converted;
@@ -56,9 +122,9 @@ std::int64_t RecordReader::Long(std::string_view key, Need need, std::int64_t fa
     if (value == nullptr) {
         return fallback;
     }
-    const auto converted = RecordValue::ToInt64(*value);
+    const auto converted = Converted(&ExtensionMethods::ToLong, *value);
     if (!converted) {
-        Fault(key, "not a 64-bit whole number: " + value->dump());
+        Fault(key, "not a 64-bit whole number: " + Shown(*value));
         return fallback;
     }
     return *converted;
@@ -71,15 +137,14 @@ std::int64_t RecordReader::StoredLong(std::string_view key, Need need)
         return 0;
     }
     if (!value->is_number_integer()) {
-        Fault(key, "stored as " + RecordValue::KindName(*value) + ", not as a whole number");
+        Fault(key, "stored as " + KindName(*value) + ", not as a whole number");
         return 0;
     }
-    const auto converted = RecordValue::ToInt64(*value);
-    if (!converted) {
-        Fault(key, "outside the 64-bit range: " + value->dump());
+    if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t{ INT64_MAX }) {
+        Fault(key, "outside the 64-bit range: " + Shown(*value));
         return 0;
     }
-    return *converted;
+    return value->get<std::int64_t>();
 }
 
 std::string RecordReader::Text(std::string_view key, Need need, std::string fallback)
@@ -88,9 +153,9 @@ std::string RecordReader::Text(std::string_view key, Need need, std::string fall
     if (value == nullptr) {
         return fallback;
     }
-    auto text = RecordValue::TextForm(*value);
+    auto text = TextForm(*value);
     if (!text) {
-        Fault(key, "has no text form: " + RecordValue::KindName(*value));
+        Fault(key, "has no text form: " + KindName(*value));
         return fallback;
     }
     return std::move(*text);
@@ -103,7 +168,7 @@ std::string RecordReader::String(std::string_view key, Need need)
         return {};
     }
     if (!value->is_string()) {
-        Fault(key, "stored as " + RecordValue::KindName(*value) + ", not as a text");
+        Fault(key, "stored as " + KindName(*value) + ", not as a text");
         return {};
     }
     return value->get<std::string>();

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend/DataSnapshot.h"
+
 namespace DatabaseEntities {
 
 enum class Need { Required, Optional };
@@ -27,6 +29,12 @@ public:
     std::string Text(std::string_view key, Need need, std::string fallback = {});
     // Only a text value.
     std::string String(std::string_view key, Need need);
+
+    // The snapshot's value as a key/value map, kinds kept (integers stay integers).
+    static nlohmann::json MapOf(const backend::DataSnapshot& snapshot);
+    // The same with the node key added under "ID", as catalogue and owned-dice
+    // records hold it.
+    static nlohmann::json MapWithId(const backend::DataSnapshot& snapshot);
 
     // Keys that were missing though required, of a wrong kind or malformed.
     const std::vector<std::string>& FaultyKeys() const { return faultyKeys; }

@@ -46,6 +46,11 @@ Stat::Stat(const nlohmann::json& map)
     faults = ReadFaults(reader.FaultyKeys());
 }
 
+Stat::Stat(const backend::DataSnapshot& snapshot)
+    : Stat(RecordReader::MapOf(snapshot))
+{
+}
+
 Stat::Stat(const SerializableStat& twin)
     : HighestDouble(twin.hd)
     , HighestWin(twin.hw)

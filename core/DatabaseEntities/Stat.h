@@ -9,6 +9,7 @@
 
 #include "core/DatabaseEntities/ReadFaults.h"
 #include "core/DatabaseEntities/TwinJson.h"
+#include "platform/backend/DataSnapshot.h"
 
 namespace DatabaseEntities {
 
@@ -40,6 +41,7 @@ public:
 
     Stat() = default;
     explicit Stat(const nlohmann::json& map);
+    explicit Stat(const backend::DataSnapshot& snapshot);
     explicit Stat(const SerializableStat& twin);
 
     SerializableStat ToSerializable() const;

@@ -106,6 +106,18 @@ bool Related(const Path& a, const Path& b)
     return a.Contains(b) || b.Contains(a);
 }
 
+// view (the value at base) after node was put at path.
+NodePtr ApplyAt(const Path& base, NodePtr view, const Path& path, const NodePtr& node)
+{
+    if (base.Contains(path)) {
+        return Tree::SetIn(view, path.RelativeTo(base), node);
+    }
+    if (path.Contains(base)) {
+        return Tree::GetIn(node, base.RelativeTo(path));
+    }
+    return view;
+}
+
 } // namespace
 
 DatabaseClient::DatabaseClient(std::string instance, engine::MainThreadQueue& queue,
@@ -154,6 +166,7 @@ DatabaseClient::~DatabaseClient()
     for (auto& write : writes) {
         write->completion.SetError(closed);
     }
+    writes.clear();
     for (auto& transaction : transactions) {
         transaction->Fail(closed);
     }
@@ -311,12 +324,16 @@ void DatabaseClient::OnDataEvent(const nlohmann::json& event)
     const Path path = Path::Parse(event.at(DatabaseProtocol::PATH).get<std::string>());
     const auto& value = event.at(DatabaseProtocol::VALUE);
     NodePtr server = query.server;
-    auto apply = [&](const Path& at, NodePtr node) {
-        if (query.path.Contains(at)) {
-            server = Tree::SetIn(server, at.RelativeTo(query.path), std::move(node));
-        } else if (at.Contains(query.path)) {
-            server = Tree::GetIn(node, query.path.RelativeTo(at));
-        }
+    // A change under a location this client's pending writes cover does not show:
+    // those writes decide what the listeners see (an echo of an own write, most often).
+    bool masked = !query.spec->IsFiltered();
+    auto apply = [&](const Path& at, const NodePtr& node) {
+        server = ApplyAt(query.path, std::move(server), at, node);
+        const Path& changed = query.path.Contains(at) ? at : query.path;
+        masked = masked && std::any_of(writes.begin(), writes.end(), [&](const auto& write) {
+            return std::any_of(write->changes.begin(), write->changes.end(),
+                [&](const auto& change) { return change.first.Contains(changed); });
+        });
     };
     if (query.spec->IsFiltered()) {
         server = NodeJson::FromJson(value);
@@ -328,7 +345,9 @@ void DatabaseClient::OnDataEvent(const nlohmann::json& event)
         apply(path, NodeJson::FromJson(value));
     }
     query.server = std::move(server);
-    Recompute(query);
+    if (!masked) {
+        Recompute(query);
+    }
 }
 
 void DatabaseClient::OnRevoked(const nlohmann::json& event)
@@ -350,10 +369,11 @@ void DatabaseClient::OnWriteReply(std::int64_t writeId, const nlohmann::json& re
     std::unique_ptr<PendingWrite> write = std::move(*it);
     writes.erase(it);
     if (DatabaseProtocol::IsOk(reply)) {
+        // The service's echo came first, so the view already holds the write.
         write->completion.SetResult({});
-    } else {
-        write->completion.SetError(ReplyError(reply));
+        return;
     }
+    write->completion.SetError(ReplyError(reply));
     // A refused write disappears from the local view: listeners see the service's value again.
     RecomputeTouched(write->changes);
 }
@@ -376,11 +396,7 @@ NodePtr DatabaseClient::View(const SyncedQuery& query) const
     NodePtr view = query.server;
     for (const auto& write : writes) {
         for (const auto& [path, value] : write->changes) {
-            if (query.path.Contains(path)) {
-                view = Tree::SetIn(view, path.RelativeTo(query.path), value);
-            } else if (path.Contains(query.path)) {
-                view = Tree::GetIn(value, query.path.RelativeTo(path));
-            }
+            view = ApplyAt(query.path, std::move(view), path, value);
         }
     }
     return query.spec->IsFiltered() ? query.spec->Window(view) : view;
@@ -550,7 +566,27 @@ VoidTask DatabaseClient::Write(WriteKind kind, const Path& base, Changes changes
     write->writeId = nextId++;
     writes.push_back(std::move(write));
     PendingWrite& added = *writes.back();
-    RecomputeTouched(added.changes); // own writes reach own listeners at once
+    // Own writes reach own listeners at once. The newest write goes on top of
+    // what listeners see; a filtered window is rebuilt, as children may re-enter.
+    for (auto& [key, query] : queries) {
+        const bool touched = std::any_of(added.changes.begin(), added.changes.end(),
+            [&](const auto& change) { return Related(query->path, change.first); });
+        if (!touched || !query->complete) {
+            continue;
+        }
+        if (query->spec->IsFiltered()) {
+            Recompute(*query);
+            continue;
+        }
+        NodePtr view = query->visible;
+        for (const auto& [path, value] : added.changes) {
+            view = ApplyAt(query->path, std::move(view), path, value);
+        }
+        if (!Node::Equal(view, query->visible)) {
+            NodePtr before = std::exchange(query->visible, view);
+            DeliverDiff(*query, before, view);
+        }
+    }
     SendWrite(added);
     return task;
 }

@@ -106,7 +106,23 @@ void InProcessTransport::Deliver(std::uint64_t from, nlohmann::json message)
         heldMessages.push_back(std::move(message));
         return;
     }
-    handlers.onMessage(encoding == Encoding::Text ? ThroughText(message) : std::move(message));
+    Hand(std::move(message));
+}
+
+void InProcessTransport::Hand(nlohmann::json message)
+{
+    if (encoding == Encoding::Text) {
+        message = ThroughText(message);
+    }
+    if (!filter || filter(message)) {
+        handlers.onMessage(std::move(message));
+    }
+}
+
+void InProcessTransport::SetMessageFilter(MessageFilter newFilter)
+{
+    const std::lock_guard lock(handlerMutex);
+    filter = std::move(newFilter);
 }
 
 void InProcessTransport::SetConnected(bool connected)
@@ -141,7 +157,7 @@ void InProcessTransport::HoldDelivery(bool hold)
     auto waiting = std::move(heldMessages);
     heldMessages.clear();
     for (auto& message : waiting) {
-        handlers.onMessage(encoding == Encoding::Text ? ThroughText(message) : std::move(message));
+        Hand(std::move(message));
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,9 +35,15 @@ public:
     void SetUserId(std::string userId);
     // While held, messages from the service wait; releasing delivers them in order.
     void HoldDelivery(bool hold);
+    // Sees each message from the service before the client does (when it is
+    // delivered, after any hold); it may change the message, for example turn a
+    // reply into an error, or return false to drop it.
+    using MessageFilter = std::function<bool(nlohmann::json& message)>;
+    void SetMessageFilter(MessageFilter filter);
 
 private:
     void Deliver(std::uint64_t from, nlohmann::json message);
+    void Hand(nlohmann::json message);
     // Opens a session; returns false when the host has no such instance.
     bool Open();
     void Close();
@@ -59,6 +66,7 @@ private:
     bool holding = false;
     bool stopped = false;
     std::vector<nlohmann::json> heldMessages;
+    MessageFilter filter;
 };
 
 } // namespace backend

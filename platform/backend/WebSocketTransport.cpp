@@ -25,8 +25,10 @@ namespace protocol = HostedServiceProtocol;
 
 namespace {
 
-// The id of the transport's own sign-in message; database requests use integers.
+// The ids of the transport's own sign-in messages (with a token and without);
+// database requests use integers.
 constexpr const char* AUTH_ID = "auth";
+constexpr const char* SIGNED_OUT_AUTH_ID = "auth-signed-out";
 
 struct ServerAddress {
     std::string host;
@@ -190,9 +192,9 @@ private:
             engine::Log::Warning("database connection: unreadable message from the server dropped");
             return;
         }
-        if (message.contains("id") && message["id"] == AUTH_ID) {
-            if (!message.value("ok", false)) {
-                // Signed out or a stale token: the database answers as for a signed-out user.
+        if (message.contains("id") && (message["id"] == AUTH_ID || message["id"] == SIGNED_OUT_AUTH_ID)) {
+            if (!message.value("ok", false) && message["id"] == AUTH_ID) {
+                // A stale token: the database answers as for a signed-out user until the next sign-in.
                 engine::Log::Warning("database connection: the server refused the sign-in");
             }
             if (!signedIn) {

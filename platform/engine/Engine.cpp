@@ -14,6 +14,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/CrashReporter.h"
 #include "platform/engine/DataFolder.h"
+#include "platform/engine/DepthScope.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPreferences.h"
 #include "platform/engine/SceneObject.h"
@@ -33,21 +34,6 @@ void RealSleep(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
-
-class DepthScope {
-public:
-    explicit DepthScope(int& depth)
-        : depth(depth)
-    {
-        ++depth;
-    }
-    ~DepthScope() { --depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    int& depth;
-};
 
 } // namespace
 
@@ -184,10 +170,7 @@ void Engine::SetAppPaused(bool paused)
     if (paused && preferences && preferences->HasUnsavedChanges()) {
         preferences->Save();
     }
-    if (!InCallback()) {
-        FlushDestroys();
-        CompactComponents();
-    }
+    SettleAfterCall();
 }
 
 std::size_t Engine::ComponentCount() const
@@ -271,34 +254,28 @@ void Engine::RunPhysics()
     }
 }
 
+template <class T> void Engine::RequestDestroyOf(T& target, std::vector<Handle<T>>& pending)
+{
+    if (target.destroying || target.destroyRequested) {
+        return;
+    }
+    target.destroyRequested = true;
+    if (InCallback()) {
+        pending.emplace_back(&target);
+        return;
+    }
+    DestroyNow(target);
+    SettleAfterCall();
+}
+
 void Engine::RequestDestroy(SceneObject& object)
 {
-    if (object.destroying || object.destroyRequested) {
-        return;
-    }
-    object.destroyRequested = true;
-    if (InCallback()) {
-        pendingObjectDestroys.emplace_back(&object);
-        return;
-    }
-    DestroyNow(object);
-    FlushDestroys();
-    CompactComponents();
+    RequestDestroyOf(object, pendingObjectDestroys);
 }
 
 void Engine::RequestDestroy(Component& component)
 {
-    if (component.destroying || component.destroyRequested) {
-        return;
-    }
-    component.destroyRequested = true;
-    if (InCallback()) {
-        pendingComponentDestroys.emplace_back(&component);
-        return;
-    }
-    DestroyNow(component);
-    FlushDestroys();
-    CompactComponents();
+    RequestDestroyOf(component, pendingComponentDestroys);
 }
 
 namespace {
@@ -395,6 +372,14 @@ void Engine::FlushDestroys()
                 DestroyNow(*object);
             }
         }
+    }
+}
+
+void Engine::SettleAfterCall()
+{
+    if (!InCallback()) {
+        FlushDestroys();
+        CompactComponents();
     }
 }
 

@@ -11,6 +11,27 @@
 //     engine.GetScenes().Register("SplashScene", 0, BuildSplash);
 //     engine.GetScenes().Load("SplashScene");
 //     engine.Run([] { return !quit; });            // frames at the target rate
+//
+// Where to look:
+//     SceneObject.h, Component.h     objects, components, lifecycle calls, lookup
+//     Handle.h                       weak handles that read as gone after destruction
+//     Routine.h, Wait.h              routines and their waits; StartRoutine below
+//     SceneLoader.h                  scenes, loads, background loads, scene-changed
+//     Time.h                         real time, game time, frame delta, wall clocks
+//     FrameSystems.h                 hooks of other layers (input, tweens, render)
+//     MainThreadQueue.h              work handed to the main thread from other threads
+//     PlayerPreferences.h            the preference store; DataFolder.h, AtomicFile.h
+//     Random.h, CrashReporter.h      shared random numbers; the crash-report stand-in
+//     Log.h, LogCapture.h            the console log and its boundary; captured lines in tests
+//     TestDriver.h                   a fresh engine on a simulated clock for tests
+//
+// Rules worth knowing:
+//     - Destroy() and scene loads asked for during a frame (or inside any engine
+//       callback) happen at the end of that frame; between frames they happen at once.
+//     - Every callback (lifecycle call, routine step, system, queued job, scene
+//       builder and listener) runs behind a boundary: an exception is logged and
+//       the frame goes on.
+//     - Component Update order is the order components woke (add order).
 #pragma once
 
 #include <atomic>
@@ -125,11 +146,15 @@ private:
     }
     static std::string Describe(const Component& component, const char* what);
 
+    template <class T> void RequestDestroyOf(T& target, std::vector<Handle<T>>& pending);
     void RequestDestroy(SceneObject& object);
     void RequestDestroy(Component& component);
     void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
     void FlushDestroys();
+    // After a call made from outside any callback: carries out the
+    // destruction its callbacks asked for.
+    void SettleAfterCall();
     void CompactComponents();
     void RunStarts();
     void RunUpdates();

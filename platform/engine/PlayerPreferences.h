@@ -1,4 +1,4 @@
-// The player's preference store: a map of strings kept in a file of the user's
+// The player's preference store: a map of strings (any bytes) kept in a file of the user's
 // data folder. Changes live in memory until Save, which replaces the file in
 // one step (a crash mid-save leaves the old file). A torn or foreign file is
 // set aside with a logged line and the store starts empty.

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/DepthScope.h"
 #include "platform/engine/FrameTime.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
@@ -14,21 +16,6 @@ namespace {
 
 // Frame deltas are sums of doubles; a wait that is due "now" must not slip a frame.
 constexpr double TIME_EPSILON = 1e-9;
-
-class DepthScope {
-public:
-    explicit DepthScope(int& depth)
-        : depth(depth)
-    {
-        ++depth;
-    }
-    ~DepthScope() { --depth; }
-    DepthScope(const DepthScope&) = delete;
-    DepthScope& operator=(const DepthScope&) = delete;
-
-private:
-    int& depth;
-};
 
 } // namespace
 
@@ -218,9 +205,16 @@ void RoutineScheduler::Release(RoutineState& state)
 
 void RoutineScheduler::StopAll()
 {
+    // Compacting only at the end keeps the indexes valid while frames unwind
+    // (their destructors may start or stop routines).
+    const bool wasTicking = std::exchange(ticking, true);
     for (std::size_t i = 0; i < states.size(); ++i) {
         const auto state = states[i];
         Stop(*state);
+    }
+    ticking = wasTicking;
+    if (!ticking) {
+        Compact();
     }
 }
 

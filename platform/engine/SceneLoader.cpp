@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/DepthScope.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
@@ -139,34 +140,35 @@ void SceneLoader::DestroyRoots(Scene& scene)
 
 void SceneLoader::Activate(const Registration& registration)
 {
-    ++engine.callbackDepth;
-    const SceneInfo from = active->Info();
-    DestroyRoots(*active);
-    active = std::make_unique<Scene>(registration.name, registration.buildIndex);
-    if (registration.builder) {
-        RunGuardedDescribed([&] { return "building scene '" + registration.name + "'"; },
-            [&] { registration.builder(*active); });
+    {
+        const DepthScope scope(engine.callbackDepth);
+        activating = true;
+        const SceneInfo from = active->Info();
+        DestroyRoots(*active);
+        active = std::make_unique<Scene>(registration.name, registration.buildIndex);
+        if (registration.builder) {
+            RunGuardedDescribed([&] { return "building scene '" + registration.name + "'"; },
+                [&] { registration.builder(*active); });
+        }
+        const SceneInfo to = active->Info();
+        // Copied: a listener may add or remove listeners.
+        const auto calls = listeners;
+        for (const auto& [id, listener] : calls) {
+            RunGuardedDescribed(
+                [&] { return std::string("scene-changed listener"); }, [&] { listener(from, to); });
+        }
+        activating = false;
     }
-    const SceneInfo to = active->Info();
-    // Copied: a listener may add or remove listeners.
-    const auto calls = listeners;
-    for (const auto& [id, listener] : calls) {
-        RunGuardedDescribed(
-            [&] { return std::string("scene-changed listener"); }, [&] { listener(from, to); });
-    }
-    --engine.callbackDepth;
-    if (!engine.InCallback()) {
-        engine.FlushDestroys();
-        engine.CompactComponents();
-    }
+    engine.SettleAfterCall();
 }
 
 void SceneLoader::UnloadAll()
 {
-    ++engine.callbackDepth;
-    DestroyRoots(*active);
-    DestroyRoots(*persistent);
-    --engine.callbackDepth;
+    {
+        const DepthScope scope(engine.callbackDepth);
+        DestroyRoots(*active);
+        DestroyRoots(*persistent);
+    }
     engine.FlushDestroys();
     engine.CompactComponents();
     pending.clear();

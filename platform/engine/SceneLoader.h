@@ -47,7 +47,9 @@ public:
     bool Load(int buildIndex);
     std::shared_ptr<SceneLoadOperation> LoadInBackground(std::string_view name);
     std::shared_ptr<SceneLoadOperation> LoadInBackground(int buildIndex);
-    bool IsLoadPending() const { return !pending.empty(); }
+    // True from the request until the new scene is built and announced, so destroy
+    // handlers running during an unload can tell and not load again.
+    bool IsLoadPending() const { return !pending.empty() || activating; }
 
     Scene& ActiveScene() const { return *active; }
     const std::string& ActiveSceneName() const { return active->Name(); }
@@ -89,6 +91,7 @@ private:
     std::deque<Request> pending;
     std::map<ListenerId, SceneChangedListener> listeners;
     ListenerId nextListenerId = 1;
+    bool activating = false;
 };
 
 } // namespace engine

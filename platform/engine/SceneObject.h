@@ -8,8 +8,11 @@
 //     engine::Handle<engine::SceneObject> popup = engine::SceneObject::Find("Canvas/Popup");
 //     if (popup) { popup->SetActive(false); }
 //
-// Destroy() takes effect at the end of the frame: the object and its children
-// are disabled, then destroyed, and their handles read as gone.
+// Destroy() asked for during a frame (or inside any engine callback) takes
+// effect at the end of the frame; asked for between frames, at once. Then the
+// object and its children are disabled, then destroyed, and their handles read
+// as gone. Until then the object stays reachable through its handles, but
+// Find and FindChild skip it.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,14 @@
 #include "core/CachedData.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "core/AppPreferences.h"
+#include "core/InconsistencyWatch.h"
+#include "core/RoutineStartHandler.h"
+#include "platform/engine/PlayerPreferences.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/TestDriver.h"
 
 using DatabaseEntities::Board;
 using DatabaseEntities::OwnedDice;
@@ -13,9 +21,8 @@ using nlohmann::json;
 
 namespace {
 
-CachedData FilledCache()
+void Fill(CachedData& cache)
 {
-    CachedData cache;
     cache.profile
         = std::make_shared<Profile>(json{ { "bC", 900 }, { "Ab", "b-02" }, { "aId", "03" }, { "n", "Deniz" },
             { "cc", "cy" }, { "bG", 12 }, { "xp", 45399880999 }, { "cFc", 2 }, { "jTs", 1700000000000 },
@@ -28,7 +35,6 @@ CachedData FilledCache()
         cache.boards.push_back(std::make_shared<Board>(json{ { "at", 10 }, { "n", id }, { "d", 6 },
             { "g", 0 }, { "gt", 60 }, { "l", 1 }, { "p", 100 }, { "s", 0 }, { "ID", id } }));
     }
-    return cache;
 }
 
 template <class Record> std::vector<Record> Values(const std::vector<std::shared_ptr<Record>>& records)
@@ -58,7 +64,9 @@ void ExpectSameRecords(const CachedData& a, const CachedData& b)
 
 TEST(CachedDataTest, DocumentHoldsTheFourMembersInOrder)
 {
-    const auto document = FilledCache().ToSerializable().ToJson();
+    CachedData cache;
+    Fill(cache);
+    const auto document = cache.ToSerializable().ToJson();
     std::vector<std::string> keys;
     for (const auto& item : document.items()) {
         keys.push_back(item.key());
@@ -71,7 +79,8 @@ TEST(CachedDataTest, DocumentHoldsTheFourMembersInOrder)
 
 TEST(CachedDataTest, EveryRecordRoundTripsThroughTheDocumentText)
 {
-    const CachedData saved = FilledCache();
+    CachedData saved;
+    Fill(saved);
     CachedData restored;
     restored.Apply(CachedData::SerializableCachedData::FromText(saved.ToSerializable().ToJson().dump()));
     ExpectSameRecords(restored, saved);
@@ -84,8 +93,10 @@ TEST(CachedDataTest, AnEmptyCacheWritesEmptyListsAndNoRecords)
 
 TEST(CachedDataTest, MembersAbsentFromTheDocumentLeaveTheirFields)
 {
-    CachedData cache = FilledCache();
-    const CachedData before = FilledCache();
+    CachedData cache;
+    Fill(cache);
+    CachedData before;
+    Fill(before);
     cache.Apply(CachedData::SerializableCachedData::FromText(R"({"profile": {"bC": 5, "n": "New"}})"));
     EXPECT_EQ(cache.profile->CoinBalance, 5);
     EXPECT_EQ(cache.profile->Name, "New");
@@ -118,4 +129,157 @@ TEST(CachedDataTest, MalformedDocumentsAreRejectedWhole)
     for (const char* text : documents) {
         EXPECT_THROW(CachedData::SerializableCachedData::FromText(text), TwinFormatError) << text;
     }
+}
+
+namespace {
+
+// The cache over the encrypted store, with the shared routine launcher running.
+class CachedDataStoreTest : public ::testing::Test {
+protected:
+    explicit CachedDataStoreTest(engine::TestDriverOptions options = {})
+        : driver(std::move(options))
+    {
+        engine::SceneObject::Create("Game").AddComponent<RoutineStartHandler>();
+    }
+
+    static std::optional<CachedData::SerializableCachedData> Stored()
+    {
+        if (!AppPreferences::HasKey(CachedData::CACHED_DATA_KEY)) {
+            return std::nullopt;
+        }
+        return CachedData::SerializableCachedData::FromText(
+            AppPreferences::GetString(CachedData::CACHED_DATA_KEY));
+    }
+
+    engine::TestDriver driver;
+};
+
+} // namespace
+
+TEST_F(CachedDataStoreTest, RestoreWithoutADocumentChangesNothing)
+{
+    CachedData cache;
+    Fill(cache);
+    CachedData before;
+    Fill(before);
+    cache.Restore();
+    ExpectSameRecords(cache, before);
+    EXPECT_FALSE(AppPreferences::HasKey(CachedData::CACHED_DATA_KEY));
+}
+
+TEST_F(CachedDataStoreTest, SavesOfOneFrameWriteTheStateOfTheNextFrame)
+{
+    CachedData cache;
+    Fill(cache);
+    cache.Save();
+    cache.profile->CoinBalance = 1;
+    cache.Save();
+    EXPECT_FALSE(Stored().has_value()); // nothing before the next frame
+    cache.profile->CoinBalance = 2;
+    driver.RunFrames(1);
+    ASSERT_TRUE(Stored().has_value());
+    EXPECT_EQ(Stored()->profile->bC, 2);
+    cache.profile->CoinBalance = 3;
+    driver.RunFrames(3);
+    EXPECT_EQ(Stored()->profile->bC, 2); // each save writes once
+}
+
+TEST_F(CachedDataStoreTest, APendingSaveOfACacheThatIsGoneWritesNothing)
+{
+    {
+        CachedData cache;
+        Fill(cache);
+        cache.Save();
+    }
+    driver.RunFrames(2);
+    EXPECT_FALSE(Stored().has_value());
+}
+
+TEST_F(CachedDataStoreTest, ResetKeepsOrDropsTheBoards)
+{
+    for (const bool includingBoards : { false, true }) {
+        CachedData cache;
+        Fill(cache);
+        cache.Write();
+        cache.Reset(includingBoards);
+        EXPECT_EQ(cache.profile, nullptr);
+        EXPECT_EQ(cache.stat, nullptr);
+        EXPECT_TRUE(cache.ownedDices.empty());
+        EXPECT_EQ(cache.boards.size(), includingBoards ? 0U : 3U);
+        EXPECT_FALSE(AppPreferences::HasKey(CachedData::CACHED_DATA_KEY));
+        CachedData restored;
+        restored.Restore();
+        EXPECT_EQ(restored.profile, nullptr);
+        EXPECT_TRUE(restored.boards.empty());
+    }
+}
+
+TEST_F(CachedDataStoreTest, UnreadableDocumentsAreDeletedAndLeaveTheCacheAlone)
+{
+    const std::function<void()> corruptions[] = {
+        [] { AppPreferences::SetString(CachedData::CACHED_DATA_KEY, R"({"profile": {"bC": )"); },
+        [] { AppPreferences::SetString(CachedData::CACHED_DATA_KEY, R"({"boards": [{"p": "100"}]})"); },
+        [] { AppPreferences::SetString(CachedData::CACHED_DATA_KEY, ""); },
+        [] {
+            engine::PlayerPreferences::Get().SetString(
+                AppPreferences::Encrypt(CachedData::CACHED_DATA_KEY), "%%%");
+        },
+    };
+    for (const auto& corrupt : corruptions) {
+        corrupt();
+        ASSERT_TRUE(AppPreferences::HasKey(CachedData::CACHED_DATA_KEY));
+        CachedData cache;
+        Fill(cache);
+        CachedData before;
+        Fill(before);
+        InconsistencyWatch log;
+        cache.Restore();
+        ExpectSameRecords(cache, before);
+        EXPECT_FALSE(AppPreferences::HasKey(CachedData::CACHED_DATA_KEY));
+        EXPECT_TRUE(log.Contains("CD: Stored cached data dropped"));
+    }
+}
+
+namespace {
+
+std::filesystem::path KeptFolder()
+{
+    const auto folder
+        = std::filesystem::temp_directory_path() / ("cached-data-restart-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+} // namespace
+
+TEST(CachedDataRestartTest, ASavedCacheIsRestoredEqualAfterANewStart)
+{
+    const auto folder = KeptFolder();
+    engine::TestDriverOptions options;
+    options.dataFolder = folder;
+    CachedData saved;
+    Fill(saved);
+    {
+        engine::TestDriver first(options);
+        engine::SceneObject::Create("Game").AddComponent<RoutineStartHandler>();
+        saved.Save();
+        first.RunFrames(1);
+    }
+    engine::TestDriver second(options);
+    CachedData restored;
+    restored.Restore();
+    ExpectSameRecords(restored, saved);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(CachedDataStoreTest, ANameThatIsNotUtf8IsStillSaved)
+{
+    CachedData cache;
+    Fill(cache);
+    cache.profile->Name = "Ay\xFFla";
+    cache.Write();
+    ASSERT_TRUE(Stored().has_value());
+    EXPECT_EQ(Stored()->profile->n, "Ay\xEF\xBF\xBDla");
+    EXPECT_EQ(Stored()->boards->size(), 3U);
 }

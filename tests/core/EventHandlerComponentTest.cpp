@@ -34,6 +34,15 @@ private:
     std::vector<std::string>& heard;
 };
 
+// Keeps hearing while hidden, as a dialog that must not miss events does.
+class StaysSubscribed : public Listener {
+public:
+    using Listener::Listener;
+
+protected:
+    void UnsubscribeFromBus() override { }
+};
+
 class EventHandlerComponentTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +102,14 @@ TEST_F(EventHandlerComponentTest, DestroyedComponentLeavesTheBus)
 {
     auto& object = engine::SceneObject::Create("Listener");
     object.AddComponent<Listener>(heard, true);
+    auto& dialog = engine::SceneObject::Create("Dialog");
+    dialog.AddComponent<StaysSubscribed>(heard, false);
+    dialog.SetActive(false);
+    RaiseBoth();
+    EXPECT_EQ(heard, (std::vector<std::string>{ "local:21", "local:21", "remote:102" }));
+    heard.clear();
     object.Destroy();
+    dialog.Destroy();
     driver.RunFrames(1);
     EXPECT_TRUE(Events::localEventHandlers.IsEmpty());
     EXPECT_TRUE(Events::remoteEventHandlers.IsEmpty());

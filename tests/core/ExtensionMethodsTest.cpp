@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Logger.h"
+#include "platform/backend/DatabaseError.h"
+#include "platform/engine/LogCapture.h"
+
 namespace {
 
 using json = nlohmann::json;
@@ -259,6 +263,41 @@ TEST(ExtensionMethodsTest, DeserializeMoveRecordRejectsMalformedMaps)
     for (const auto& data : malformed) {
         EXPECT_THROW(ExtensionMethods::DeserializeMoveRecord(data), std::invalid_argument) << data.dump();
     }
+}
+
+std::exception_ptr ThreeDeep()
+{
+    try {
+        try {
+            try {
+                throw std::runtime_error("socket closed");
+            } catch (...) {
+                std::throw_with_nested(std::runtime_error("read failed"));
+            }
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("profile load failed"));
+        }
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+TEST(ExtensionMethodsTest, LogAllLogsTheExceptionItsInnermostAndItsDirectInner)
+{
+    Logger::LOG_ENABLED = true;
+    const engine::LogCapture log;
+    ExtensionMethods::LogAll(ThreeDeep());
+    ExtensionMethods::LogAll(nullptr);
+    ExtensionMethods::LogAll(std::make_exception_ptr(std::runtime_error("alone")));
+    Logger::LOG_ENABLED = false;
+    std::vector<std::string> lines;
+    for (const auto& [level, line] : log.Lines()) {
+        EXPECT_EQ(level, engine::LogLevel::Exception);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(
+        lines, (std::vector<std::string>{ "profile load failed", "socket closed", "read failed", "alone" }));
 }
 
 TEST(ExtensionMethodsTest, CloneCopiesTheListNotTheSharedElements)

@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "core/DatabaseEntities/Profile.h"
+#include "core/Events.h"
+#include "core/RoutineStartHandler.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/TestDriver.h"
 
 namespace {
 
@@ -108,7 +112,7 @@ TEST_F(LevelUpManagerTest, ResetFromAProfile)
     profile.XP = 45399881000;
     manager.ResetData(&profile);
     EXPECT_EQ(manager.level, 99);
-    EXPECT_EQ(manager.nextLevelXP, 0);  // no level above: it keeps its value
+    EXPECT_EQ(manager.nextLevelXP, 0); // no level above: it keeps its value
 }
 
 TEST_F(LevelUpManagerTest, GainExpGainsAtMostOneLevelPastTheNextLevelsTop)
@@ -124,6 +128,14 @@ TEST_F(LevelUpManagerTest, GainExpGainsAtMostOneLevelPastTheNextLevelsTop)
     EXPECT_EQ(raised, std::vector<std::int32_t>{ 2 });
 }
 
+TEST_F(LevelUpManagerTest, GainExpBeforeAnyResetRisesFromNoLevelToTheFirst)
+{
+    manager.GainExp(10);
+    EXPECT_EQ(manager.level, 1);
+    EXPECT_EQ(manager.nextLevelXP, 299);
+    EXPECT_EQ(raised, std::vector<std::int32_t>{ 1 });
+}
+
 TEST_F(LevelUpManagerTest, GainExpStopsBelowTheLastLevel)
 {
     manager.ResetData(LevelUpManager::LevelToXP(97));
@@ -133,4 +145,118 @@ TEST_F(LevelUpManagerTest, GainExpStopsBelowTheLastLevel)
     manager.GainExp(1);
     EXPECT_EQ(manager.level, 98);
     EXPECT_EQ(raised, std::vector<std::int32_t>{ 98 });
+}
+
+// Core only names the match result; its fields belong to the match layer.
+struct MatchResult {
+    std::int64_t userXP = 0;
+};
+
+namespace {
+
+// The bus path on the simulated clock, in frames of 5 ms.
+class LevelUpEventsTest : public ::testing::Test {
+protected:
+    static engine::TestDriverOptions FiveMillisecondFrames()
+    {
+        engine::TestDriverOptions options;
+        options.frameDelta = 0.005;
+        return options;
+    }
+
+    LevelUpEventsTest()
+    {
+        engine::SceneObject::Create("Game").AddComponent<RoutineStartHandler>();
+        LevelUpManager::resultUserXP = [](const MatchResult& result) { return result.userXP; };
+    }
+    ~LevelUpEventsTest() override
+    {
+        LevelUpManager::resultUserXP = nullptr;
+        LevelUpManager::accountProfile = nullptr;
+    }
+
+    void ProfileUpdated(std::int64_t xp)
+    {
+        auto profile = std::make_shared<DatabaseEntities::Profile>();
+        profile->XP = xp;
+        Events::ariseHandlers<Events::PROFILE_UPDATED>(nullptr, profile);
+    }
+
+    engine::TestDriver driver{ FiveMillisecondFrames() };
+    std::vector<std::int32_t> levelUps;
+    EventSubscription listener{ Events::localEventHandlers,
+        EventHandler(this, nullptr, [this](EventSender, int eventId, const std::any& data) {
+            if (eventId == Events::LEVEL_UP) {
+                levelUps.push_back(Events::DataOf<Events::LEVEL_UP>(data));
+            }
+        }) };
+    LevelUpManager manager;
+};
+
+} // namespace
+
+TEST_F(LevelUpEventsTest, ProfileXPRisingPastALevelRaisesLevelUpTenMillisecondsLater)
+{
+    ProfileUpdated(50);
+    driver.RunFor(0.1);
+    EXPECT_TRUE(levelUps.empty());
+    ProfileUpdated(150);
+    EXPECT_EQ(manager.level, 2);
+    driver.RunFrames(1);
+    EXPECT_TRUE(levelUps.empty());
+    driver.RunFrames(2);
+    EXPECT_EQ(levelUps, std::vector<std::int32_t>{ 2 });
+    driver.RunFor(1.0);
+    EXPECT_EQ(levelUps, std::vector<std::int32_t>{ 2 });
+}
+
+TEST_F(LevelUpEventsTest, FirstProfileAndFallingXPRaiseNothing)
+{
+    ProfileUpdated(5000000);
+    EXPECT_EQ(manager.level, 15);
+    ProfileUpdated(50);
+    EXPECT_EQ(manager.level, 1);
+    driver.RunFor(0.5);
+    EXPECT_TRUE(levelUps.empty());
+}
+
+TEST_F(LevelUpEventsTest, TheAccountsProfileIsPreferredToTheRaisedOne)
+{
+    auto account = std::make_shared<DatabaseEntities::Profile>();
+    account->XP = 300;
+    LevelUpManager::accountProfile = [account] { return account; };
+    ProfileUpdated(5000000);
+    EXPECT_EQ(manager.level, 3);
+    LevelUpManager::accountProfile = [] { return std::shared_ptr<const DatabaseEntities::Profile>(); };
+    ProfileUpdated(5000000);
+    EXPECT_EQ(manager.level, 3); // no account profile: nothing changes
+}
+
+TEST_F(LevelUpEventsTest, AMatchResultWithEnoughXPGainsALevel)
+{
+    ProfileUpdated(50);
+    Events::ariseHandlers<Events::GAME_RESULT>(nullptr, std::make_shared<MatchResult>(MatchResult{ 100 }));
+    Events::ariseHandlers<Events::GAME_RESULT>(nullptr, std::shared_ptr<MatchResult>());
+    EXPECT_EQ(manager.currentXPs, 150);
+    EXPECT_EQ(manager.level, 1);
+    Events::ariseHandlers<Events::GAME_RESULT>(nullptr, std::make_shared<MatchResult>(MatchResult{ 1000 }));
+    EXPECT_EQ(manager.level, 2);
+    driver.RunFor(0.05);
+    EXPECT_EQ(levelUps, std::vector<std::int32_t>{ 2 });
+}
+
+TEST_F(LevelUpEventsTest, ALevelUpPendingForAManagerThatIsGoneIsDropped)
+{
+    {
+        LevelUpManager shortLived;
+        shortLived.ResetData(50);
+        shortLived.ResetData(150);
+    }
+    driver.RunFor(0.05);
+    EXPECT_TRUE(levelUps.empty());
+}
+
+TEST(LevelUpSingletonTest, OneInstanceForTheProcess)
+{
+    EXPECT_EQ(&LevelUpManager::instance(), &LevelUpManager::instance());
 }

@@ -2,6 +2,8 @@
 // settings, a hidden part of other players' records.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "DatabaseFixture.h"
 #include "platform/backend/tree/NodeJson.h"
 
@@ -19,6 +21,9 @@ struct SampleRules : AccessRules {
 
     bool CanRead(const ReadAccess& access) const override
     {
+        if (Under(access.path, "boom")) {
+            throw std::runtime_error("rules fault");
+        }
         return !access.userId.empty() && (Under(access.path, "users") || Under(access.path, "settings"));
     }
     bool CanWrite(const WriteAccess& access) const override
@@ -120,6 +125,29 @@ TEST_F(AccessRulesTest, ReadsAndEventsAreFilteredForOtherUsers)
              .SetRawJsonValueAsync(R"({"profile":{"n":"B"},"purchase":{"2":6}})"));
     Settle();
     EXPECT_EQ(seen, (std::vector<std::string>{ R"({"profile":{"n":"A"}})", R"({"profile":{"n":"B"}})" }));
+}
+
+TEST_F(AccessRulesTest, AFaultInTheRulesFailsOnlyThatRequest)
+{
+    auto& bob = Connect("bob");
+    const auto failed = Wait(bob.database.GetReference("boom").GetValueAsync());
+    ASSERT_TRUE(failed.IsFaulted());
+    EXPECT_EQ(failed.Error()->code, backend::DatabaseError::OPERATION_FAILED);
+    EXPECT_TRUE(Wait(bob.database.GetReference("settings").GetValueAsync()).IsCompletedSuccessfully());
+}
+
+TEST_F(AccessRulesTest, SigningOutEndsListensTheUserMayNoLongerRead)
+{
+    auto& alice = Connect("alice");
+    std::vector<std::string> seen;
+    alice.database.GetReference("users/alice").OnValueChanged([&](const backend::DatabaseEvent& event) {
+        seen.push_back(
+            event.error ? "error " + std::to_string(event.error->code) : event.snapshot.GetRawJsonValue());
+    });
+    Settle();
+    alice.transport->SetUserId("");
+    Settle();
+    EXPECT_EQ(seen, (std::vector<std::string>{ "null", "error -3" }));
 }
 
 } // namespace

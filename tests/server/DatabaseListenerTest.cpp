@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DatabaseFixture.h"
+#include "platform/backend/DatabaseProtocol.h"
 
 namespace server::testing {
 namespace {
@@ -110,6 +111,28 @@ TEST_F(DatabaseListenerTest, RefusedWriteFiresAgainWithTheServiceValue)
     EXPECT_EQ(task.Error()->code, -3);
     EXPECT_EQ(recorder.calls, (Calls{ "v=null", R"(v="mine")", "v=null" }));
     EXPECT_TRUE(Stored("locked").IsNull());
+}
+
+TEST_F(DatabaseListenerTest, AWriteFailedOnTheWayFiresAgainWithTheServiceValue)
+{
+    auto& me = Connect("me");
+    Recorder recorder;
+    me.database.GetReference("f").OnValueChanged(recorder.Listener());
+    Settle();
+    // The reply is turned into an unavailable error and the echo is dropped, as a
+    // test of a failing service would.
+    me.transport->SetMessageFilter([](nlohmann::json& message) {
+        if (message.contains("event")) {
+            return false;
+        }
+        message = backend::DatabaseProtocol::ErrorReply(
+            message["id"], backend::DatabaseError::Make(backend::DatabaseErrorKind::Unavailable, "down"));
+        return true;
+    });
+    const auto task = Wait(me.database.GetReference("f").SetValueAsync(1));
+    Settle();
+    EXPECT_EQ(task.Error()->code, backend::DatabaseError::UNAVAILABLE);
+    EXPECT_EQ(recorder.calls, (Calls{ "f=null", "f=1", "f=null" }));
 }
 
 TEST_F(DatabaseListenerTest, QueuedCallsOfARemovedListenerAreDropped)

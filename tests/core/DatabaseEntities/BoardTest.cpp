@@ -5,7 +5,8 @@
 
 #include <limits>
 
-#include "core/LogCapture.h"
+#include "core/InconsistencyWatch.h"
+#include "platform/engine/TestDriver.h"
 
 using DatabaseEntities::Board;
 using nlohmann::json;
@@ -29,7 +30,13 @@ Board WithDoubling(std::int32_t price, std::int32_t doubleCount)
 
 } // namespace
 
-TEST(BoardTest, ReadsEveryKeyAndRoundTripsThroughItsTwin)
+// Faults are reported to the crash log, which needs a running engine.
+class BoardTest : public ::testing::Test {
+protected:
+    engine::TestDriver driver;
+};
+
+TEST_F(BoardTest, ReadsEveryKeyAndRoundTripsThroughItsTwin)
 {
     const Board board(FullBoardMap());
     EXPECT_TRUE(board.faults.IsComplete());
@@ -47,7 +54,7 @@ TEST(BoardTest, ReadsEveryKeyAndRoundTripsThroughItsTwin)
     EXPECT_EQ(Board(Board::SerializableBoard::FromJson(ordered_json::parse(text))), board);
 }
 
-TEST(BoardTest, NameTakesTheTextFormOfAnyValue)
+TEST_F(BoardTest, NameTakesTheTextFormOfAnyValue)
 {
     json map = FullBoardMap();
     map["n"] = 42;
@@ -56,23 +63,23 @@ TEST(BoardTest, NameTakesTheTextFormOfAnyValue)
     EXPECT_TRUE(Board(map).faults.IsComplete());
 }
 
-TEST(BoardTest, MalformedValuesReadAsAbsent)
+TEST_F(BoardTest, MalformedValuesReadAsAbsent)
 {
     for (const char* key : { "at", "n", "d", "g", "gt", "l", "p", "s" }) {
         json map = FullBoardMap();
         map.erase(key);
-        LogCapture log;
+        InconsistencyWatch log;
         const Board board(map);
         EXPECT_EQ(board.faults.Keys(), std::vector<std::string>{ key }) << key;
         EXPECT_TRUE(log.Contains(std::string("DE: board.") + key + ": missing")) << key;
     }
     json map = FullBoardMap();
     map["p"] = "free";
-    LogCapture log;
+    InconsistencyWatch log;
     EXPECT_EQ(Board(map).Price, 0);
 }
 
-TEST(BoardTest, MaximumDoubleIsTwoToTheDoubleCount)
+TEST_F(BoardTest, MaximumDoubleIsTwoToTheDoubleCount)
 {
     const std::pair<std::int32_t, std::int32_t> cases[] = { { 0, 0 }, { -1, 0 }, { 1, 2 }, { 6, 64 },
         { 30, 1 << 30 }, { 31, 0 }, { 32, 0 }, { std::numeric_limits<std::int32_t>::max(), 0 } };
@@ -81,7 +88,7 @@ TEST(BoardTest, MaximumDoubleIsTwoToTheDoubleCount)
     }
 }
 
-TEST(BoardTest, MaxWinIsComputedInSixtyFourBits)
+TEST_F(BoardTest, MaxWinIsComputedInSixtyFourBits)
 {
     struct Case {
         std::int32_t price, doubleCount;
@@ -107,7 +114,7 @@ TEST(BoardTest, MaxWinIsComputedInSixtyFourBits)
     }
 }
 
-TEST(BoardTest, BinaryNameDropsEveryBoardPrefix)
+TEST_F(BoardTest, BinaryNameDropsEveryBoardPrefix)
 {
     const std::pair<const char*, const char*> cases[]
         = { { "b-03", "03" }, { "b-b-1", "1" }, { "x", "x" }, { "", "" } };
@@ -115,5 +122,18 @@ TEST(BoardTest, BinaryNameDropsEveryBoardPrefix)
         Board board;
         board.ID = id;
         EXPECT_EQ(board.GetBinaryName(), expected) << id;
+    }
+}
+
+TEST_F(BoardTest, MaxWinIsShownShortFromTenThousand)
+{
+    struct Case {
+        std::int32_t price, doubleCount;
+        const char* shown;
+    };
+    const Case cases[] = { { 1000, 6, "192K" }, { 50, 6, "9600" }, { 3333, 0, "9999" }, { 10000, 0, "30K" },
+        { 1 << 24, 7, "6.442B" }, { 0, 3, "0" } };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithDoubling(c.price, c.doubleCount).MaxWin(), c.shown) << c.price << " " << c.doubleCount;
     }
 }

@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "core/DatabaseEntities/OwnedDice.h"
-#include "core/LogCapture.h"
+#include "core/InconsistencyWatch.h"
+#include "platform/engine/TestDriver.h"
 
 using DatabaseEntities::Dice;
 using DatabaseEntities::OwnedDice;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-TEST(DiceTest, ReadsTheCatalogueEntry)
+// Faults are reported to the crash log, which needs a running engine.
+class DiceTest : public ::testing::Test {
+protected:
+    engine::TestDriver driver;
+};
+
+TEST_F(DiceTest, ReadsTheCatalogueEntry)
 {
     const Dice dice("dc-4", json{ { "p", "500c" }, { "s", 1 }, { "t", 30 } });
     EXPECT_TRUE(dice.faults.IsComplete());
@@ -24,7 +31,7 @@ TEST(DiceTest, ReadsTheCatalogueEntry)
     EXPECT_EQ(known.Price, "");
 }
 
-TEST(DiceTest, RealPriceDropsTheCurrencyLetter)
+TEST_F(DiceTest, RealPriceDropsTheCurrencyLetter)
 {
     struct Case {
         const char* price;
@@ -37,7 +44,7 @@ TEST(DiceTest, RealPriceDropsTheCurrencyLetter)
     for (const auto& c : cases) {
         Dice dice("d");
         dice.Price = c.price;
-        LogCapture log;
+        InconsistencyWatch log;
         EXPECT_EQ(dice.RealPrice(), c.amount) << c.price;
         EXPECT_EQ(log.Contains("DE: dice d.p"), !c.amount.has_value()) << c.price;
         EXPECT_EQ(dice.IsCoinBased(), c.coins) << c.price;
@@ -45,7 +52,7 @@ TEST(DiceTest, RealPriceDropsTheCurrencyLetter)
     }
 }
 
-TEST(DiceTest, DisabledOnlyWithStatusZeroWhenNotOwned)
+TEST_F(DiceTest, DisabledOnlyWithStatusZeroWhenNotOwned)
 {
     Dice dice("d");
     dice.Status = 0;
@@ -55,7 +62,7 @@ TEST(DiceTest, DisabledOnlyWithStatusZeroWhenNotOwned)
     EXPECT_FALSE(dice.IsDisabled(false));
 }
 
-TEST(DiceTest, OwnedDiceReadsAndRoundTrips)
+TEST_F(DiceTest, OwnedDiceReadsAndRoundTrips)
 {
     const OwnedDice owned(json{ { "t", "12" }, { "ID", "dc-4" } });
     EXPECT_TRUE(owned.faults.IsComplete());
@@ -66,16 +73,16 @@ TEST(DiceTest, OwnedDiceReadsAndRoundTrips)
     EXPECT_EQ(OwnedDice(OwnedDice::SerializableOwnedDice::FromJson(ordered_json::parse(text))), owned);
 }
 
-TEST(DiceTest, OwnedDiceFromACatalogueDiceHasAllItsPlays)
+TEST_F(DiceTest, OwnedDiceFromACatalogueDiceHasAllItsPlays)
 {
     const OwnedDice owned(Dice("dc-4", json{ { "p", "20g" }, { "s", 1 }, { "t", 30 } }));
     EXPECT_EQ(owned.ID, "dc-4");
     EXPECT_EQ(owned.PlayCount, 30);
 }
 
-TEST(DiceTest, MalformedOwnedDiceReadsAsAbsent)
+TEST_F(DiceTest, MalformedOwnedDiceReadsAsAbsent)
 {
-    LogCapture log;
+    InconsistencyWatch log;
     const OwnedDice owned(json{ { "t", "lots" } });
     EXPECT_EQ(owned.faults.Keys(), (std::vector<std::string>{ "t", "ID" }));
     EXPECT_EQ(owned.PlayCount, 0);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/LogCapture.h"
+#include "core/InconsistencyWatch.h"
+#include "core/TimestampResolver.h"
+#include "platform/engine/TestDriver.h"
 
 using DatabaseEntities::Profile;
 using nlohmann::json;
@@ -29,7 +31,13 @@ Profile RoundTripThroughJsonText(const Profile& profile)
 
 } // namespace
 
-TEST(ProfileTest, ReadsEveryKeyOfAFullMap)
+// Faults are reported to the crash log, which needs a running engine.
+class ProfileTest : public ::testing::Test {
+protected:
+    engine::TestDriver driver;
+};
+
+TEST_F(ProfileTest, ReadsEveryKeyOfAFullMap)
 {
     const Profile profile(FullProfileMap());
     EXPECT_TRUE(profile.faults.IsComplete());
@@ -55,7 +63,7 @@ TEST(ProfileTest, ReadsEveryKeyOfAFullMap)
     EXPECT_EQ(profile.BirthDate, "3-10-2003");
 }
 
-TEST(ProfileTest, OptionalKeysMissingLeaveDefaults)
+TEST_F(ProfileTest, OptionalKeysMissingLeaveDefaults)
 {
     json map = FullProfileMap();
     for (const char* key : { "cm", "uid", "fcm", "rf", "d", "fb", "bd", "llt", "rate" }) {
@@ -74,7 +82,7 @@ TEST(ProfileTest, OptionalKeysMissingLeaveDefaults)
     EXPECT_EQ(profile.rate, 0);
 }
 
-TEST(ProfileTest, WholeNumbersAreConvertedFromAnyNumericValue)
+TEST_F(ProfileTest, WholeNumbersAreConvertedFromAnyNumericValue)
 {
     struct Case {
         json value;
@@ -91,7 +99,7 @@ TEST(ProfileTest, WholeNumbersAreConvertedFromAnyNumericValue)
     }
 }
 
-TEST(ProfileTest, LargeXpKeepsEveryDigit)
+TEST_F(ProfileTest, LargeXpKeepsEveryDigit)
 {
     json map = FullProfileMap();
     map["xp"] = 9007199254740993; // 2^53 + 1: a double would lose the last digit
@@ -100,7 +108,7 @@ TEST(ProfileTest, LargeXpKeepsEveryDigit)
     EXPECT_EQ(Profile(map).XP, 9223372036854775807);
 }
 
-TEST(ProfileTest, MalformedValuesReadAsAbsentWithALoggedFault)
+TEST_F(ProfileTest, MalformedValuesReadAsAbsentWithALoggedFault)
 {
     struct Case {
         const char* key;
@@ -133,7 +141,7 @@ TEST(ProfileTest, MalformedValuesReadAsAbsentWithALoggedFault)
         } else {
             map[c.key] = c.value;
         }
-        LogCapture log;
+        InconsistencyWatch log;
         const Profile profile(map);
         ASSERT_EQ(profile.faults.Keys(), std::vector<std::string>{ c.key }) << c.key << " " << c.value.dump();
         EXPECT_TRUE(log.Contains(std::string("InconsistencyDetected: DE: profile.") + c.key)) << c.key;
@@ -145,16 +153,16 @@ TEST(ProfileTest, MalformedValuesReadAsAbsentWithALoggedFault)
     }
 }
 
-TEST(ProfileTest, ANodeThatIsNotAMapReadsAsEmpty)
+TEST_F(ProfileTest, ANodeThatIsNotAMapReadsAsEmpty)
 {
-    LogCapture log;
+    InconsistencyWatch log;
     const Profile profile(json("just text"));
     EXPECT_FALSE(profile.faults.IsComplete());
     EXPECT_EQ(profile, Profile());
     EXPECT_TRUE(log.Contains("profile: not a map"));
 }
 
-TEST(ProfileTest, TwinWritesExactlyItsKeysInOrder)
+TEST_F(ProfileTest, TwinWritesExactlyItsKeysInOrder)
 {
     const auto object = Profile(FullProfileMap()).ToSerializable().ToJson();
     std::vector<std::string> keys;
@@ -169,7 +177,17 @@ TEST(ProfileTest, TwinWritesExactlyItsKeysInOrder)
     EXPECT_TRUE(object["jTs"].is_number_integer());
 }
 
-TEST(ProfileTest, RoundTripsThroughItsTwin)
+TEST_F(ProfileTest, UploadLeavesTheCurrentMatchToTheServer)
+{
+    const auto twin = Profile(FullProfileMap()).ToSerializable();
+    auto expected = twin.ToJson();
+    expected.erase("cm");
+    EXPECT_EQ(twin.ToUploadJson(), expected);
+    EXPECT_EQ(twin.ToUploadJson().size(), 20U);
+    EXPECT_FALSE(twin.ToUploadJson().contains("cm"));
+}
+
+TEST_F(ProfileTest, RoundTripsThroughItsTwin)
 {
     const Profile full(FullProfileMap());
     EXPECT_EQ(RoundTripThroughJsonText(full), full);
@@ -183,7 +201,7 @@ TEST(ProfileTest, RoundTripsThroughItsTwin)
     EXPECT_EQ(twin["bd"], "");
 }
 
-TEST(ProfileTest, TwinReadingKeepsDefaultsForMissingMembers)
+TEST_F(ProfileTest, TwinReadingKeepsDefaultsForMissingMembers)
 {
     const auto twin = Profile::SerializableProfile::FromJson(ordered_json::parse(R"({"bC": 5, "v": "3.8"})"));
     EXPECT_EQ(twin.bC, 5);
@@ -194,7 +212,7 @@ TEST(ProfileTest, TwinReadingKeepsDefaultsForMissingMembers)
     EXPECT_EQ(profile.ToSerializable().v, "3.9"); // the version is not part of the profile
 }
 
-TEST(ProfileTest, TwinOfTheWrongShapeIsRejected)
+TEST_F(ProfileTest, TwinOfTheWrongShapeIsRejected)
 {
     using DatabaseEntities::TwinFormatError;
     for (const char* text : { R"({"bC": "5"})", R"({"bC": 2.5})", R"({"bC": 2147483648})", R"({"xp": "1"})",
@@ -204,7 +222,7 @@ TEST(ProfileTest, TwinOfTheWrongShapeIsRejected)
     }
 }
 
-TEST(ProfileTest, BirthDateIsReadAsMonthDayYear)
+TEST_F(ProfileTest, BirthDateIsReadAsMonthDayYear)
 {
     struct Case {
         const char* text;
@@ -233,12 +251,26 @@ TEST(ProfileTest, BirthDateIsReadAsMonthDayYear)
     for (const auto& c : cases) {
         Profile profile;
         profile.BirthDate = c.text;
-        LogCapture log;
+        InconsistencyWatch log;
         const auto date = profile.ParseBirthDate();
         ASSERT_EQ(date.has_value(), c.valid) << c.text;
         if (date) {
             EXPECT_EQ(*date, std::chrono::year(c.year) / c.month / c.day) << c.text;
         }
         EXPECT_EQ(log.Contains("profile.bd"), c.logged) << c.text;
+    }
+}
+
+TEST_F(ProfileTest, AgeOnTheServerDate)
+{
+    TimestampResolver::ResetTo(1709985600000); // 2024-03-09 12:00 UTC
+    const std::pair<const char*, std::int32_t> cases[]
+        = { { "3-10-2003", 20 }, { "3-9-2003", 21 }, { "2-29-2004", 20 }, { "3-9-2024", 0 },
+              { "3-10-2024", -1 }, { "12", -1 }, { "", -1 }, { "2-30-2003", -1 }, { "x-y-z", -1 } };
+    for (const auto& [birthDate, age] : cases) {
+        Profile profile;
+        profile.BirthDate = birthDate;
+        InconsistencyWatch log;
+        EXPECT_EQ(profile.Age(), age) << birthDate;
     }
 }

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/LogCapture.h"
+#include "core/InconsistencyWatch.h"
+#include "platform/engine/TestDriver.h"
 
 using DatabaseEntities::Stat;
 using nlohmann::json;
@@ -19,7 +20,13 @@ json FullStatMap()
 
 } // namespace
 
-TEST(StatTest, ReadsEveryKeyAndRoundTripsThroughItsTwin)
+// Faults are reported to the crash log, which needs a running engine.
+class StatTest : public ::testing::Test {
+protected:
+    engine::TestDriver driver;
+};
+
+TEST_F(StatTest, ReadsEveryKeyAndRoundTripsThroughItsTwin)
 {
     const Stat stat(FullStatMap());
     EXPECT_TRUE(stat.faults.IsComplete());
@@ -40,7 +47,7 @@ TEST(StatTest, ReadsEveryKeyAndRoundTripsThroughItsTwin)
     EXPECT_EQ(Stat(Stat::SerializableStat::FromJson(ordered_json::parse(text))), stat);
 }
 
-TEST(StatTest, CupsDefaultToZero)
+TEST_F(StatTest, CupsDefaultToZero)
 {
     json map = FullStatMap();
     map.erase("cup");
@@ -53,7 +60,7 @@ TEST(StatTest, CupsDefaultToZero)
     EXPECT_EQ(Stat::SerializableStat::FromJson(ordered_json::object()).cup, "zero");
 }
 
-TEST(StatTest, MalformedValuesReadAsAbsent)
+TEST_F(StatTest, MalformedValuesReadAsAbsent)
 {
     const std::pair<const char*, json> cases[] = { { "hd", nullptr }, { "ws", "many" }, { "gp", 1e12 },
         { "Ld", "x" }, { "Aw", json::object({ { "a", 1 } }) }, { "cup", json::array({ "c1" }) } };
@@ -64,13 +71,13 @@ TEST(StatTest, MalformedValuesReadAsAbsent)
         } else {
             map[key] = value;
         }
-        LogCapture log;
+        InconsistencyWatch log;
         const Stat stat(map);
         EXPECT_EQ(stat.faults.Keys(), std::vector<std::string>{ key }) << key;
         EXPECT_TRUE(log.Contains(std::string("DE: stat.") + key)) << key;
     }
     json map = FullStatMap();
     map["cup"] = json::array();
-    LogCapture log;
+    InconsistencyWatch log;
     EXPECT_EQ(Stat(map).cup, "zero");
 }

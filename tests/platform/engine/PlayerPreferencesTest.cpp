@@ -133,9 +133,29 @@ TEST_P(PreferencesBadFileTest, IsSetAsideLoggedAndTheStoreStartsEmpty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreferencesBadFileTest,
-    ::testing::Values(std::string("{\"cached-data\": \"{\\\"a\\\":"), std::string(""), std::string("[1, 2]"),
-        std::string("{\"a\": 5}"), std::string("\x00\xff\xfe garbage", 12),
-        std::string("{\"a\": \"1\"} trailing")));
+    ::testing::Values(std::string(R"({"entries": {"cached-data": "{\"a\":)"), std::string(""),
+        std::string("[1, 2]"), std::string(R"({"entries": {"a": 5}})"),
+        std::string("\x00\xff\xfe garbage", 12), std::string(R"({"entries": {}} trailing)"),
+        std::string(R"({"a": "1"})"), std::string(R"({"entries": {}, "byteEntries": {"zz": "00"}})"),
+        std::string(R"({"entries": {}, "extra": 1})")));
+
+TEST(PreferencesTest, EntriesThatAreNotUtf8SurviveARestartByteForByte)
+{
+    const PersistentFolder folder;
+    const std::string rawKey("k\xff\x00", 3);
+    const std::string rawValue("\xc3\x28\x00\x80 bytes", 10);
+    {
+        TestDriver first(TestDriverOptions().DataFolder(folder.path));
+        PlayerPreferences::Get().SetString(rawKey, rawValue);
+        PlayerPreferences::Get().SetString("plain", "caf\xc3\xa9");
+        ASSERT_TRUE(PlayerPreferences::Get().Save());
+    }
+    TestDriver second(TestDriverOptions().DataFolder(folder.path));
+    EXPECT_EQ(PlayerPreferences::Get().Find(rawKey), rawValue);
+    EXPECT_EQ(PlayerPreferences::Get().GetString("plain"), "caf\xc3\xa9");
+    EXPECT_NE(AtomicFile::Read(folder.path / PlayerPreferences::FILE_NAME)->find(R"("plain": "caf)"),
+        std::string::npos);
+}
 
 TEST(AtomicFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
 {

@@ -335,3 +335,97 @@ TEST(RoutineTest, ALambdaRoutineKeepsItsCapturesWhileItRuns)
 
 } // namespace
 } // namespace engine
+
+#include "platform/engine/LogCapture.h"
+
+namespace engine {
+namespace {
+
+Routine Thrower()
+{
+    co_await NextFrame();
+    throw std::runtime_error("deep failure");
+}
+
+Routine UncaughtOuter(bool& after)
+{
+    co_await Thrower();
+    after = true;
+}
+
+TEST(RoutineErrorsTest, AnUncaughtNestedExceptionEndsTheWholeRoutineAndIsLoggedOnce)
+{
+    TestDriver driver;
+    const LogCapture log;
+    bool after = false;
+    auto& host = SceneObject::Create("Board").AddComponent<Host>();
+    auto handle = host.StartRoutine(UncaughtOuter(after));
+    driver.RunFrames(3);
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(handle.IsRunning());
+    EXPECT_EQ(log.Count(LogLevel::Exception), 1u);
+    EXPECT_TRUE(log.Contains("routine on 'Board' ended by an exception: deep failure"));
+}
+
+TEST(RoutineErrorsTest, AThrowingWaitConditionEndsItsRoutine)
+{
+    TestDriver driver;
+    const LogCapture log;
+    auto handle = StartRoutine(
+        []() -> Routine { co_await WaitUntil([]() -> bool { throw std::runtime_error("bad condition"); }); });
+    driver.RunFrames(2);
+    EXPECT_FALSE(handle.IsRunning());
+    EXPECT_TRUE(log.Contains(LogLevel::Exception, "bad condition"));
+}
+
+TEST(RoutineOwnerTest, ARoutineThatDestroysItsOwnerRunsToItsNextWaitThenEnds)
+{
+    TestDriver driver;
+    std::vector<int> steps;
+    auto& host = SceneObject::Create("host").AddComponent<Host>();
+    const Handle<Component> owner = &host;
+    auto handle = host.StartRoutine([&host, &steps]() -> Routine {
+        co_await NextFrame();
+        host.Object().Destroy();
+        steps.push_back(1);
+        co_await NextFrame();
+        steps.push_back(2);
+    });
+    driver.RunFrames(3);
+    EXPECT_EQ(steps, (std::vector<int>{ 1 }));
+    EXPECT_FALSE(owner.IsAlive());
+    EXPECT_FALSE(handle.IsRunning());
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(RoutineShutdownTest, EveryRoutineEndsWhileTheEngineStillExists)
+{
+    int unwound = 0;
+    struct CountsUnwind {
+        int& count;
+        ~CountsUnwind()
+        {
+            // The engine is still there while routines unwind at shutdown.
+            count += Engine::HasInstance() ? 1 : 100;
+        }
+    };
+    {
+        TestDriver driver;
+        for (int i = 0; i < 5; ++i) {
+            StartRoutine([&unwound]() -> Routine {
+                const CountsUnwind guard{ unwound };
+                co_await WaitSeconds(100);
+            });
+        }
+        driver.RunFrames(1);
+    }
+    EXPECT_EQ(unwound, 5);
+}
+
+} // namespace
+} // namespace engine

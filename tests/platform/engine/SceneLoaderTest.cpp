@@ -40,6 +40,7 @@ TEST(SceneLoaderTest, LoadReplacesSceneObjectsAndKeepsPersistentOnes)
         // The new scene's roots already exist when the notification fires.
         changes.push_back(from.name + "->" + to.name + ":" + std::to_string(to.buildIndex) + ":"
             + std::to_string(SceneObject::Find(to.name + "Root") != nullptr));
+        journal.push_back("scene changed");
     });
     driver.RunFrames(1);
     journal.clear();
@@ -53,7 +54,11 @@ TEST(SceneLoaderTest, LoadReplacesSceneObjectsAndKeepsPersistentOnes)
     EXPECT_EQ(changes, (std::vector<std::string>{ "SplashScene->MainScene:1:1" }));
     EXPECT_EQ(journal,
         (Journal{ "SplashSceneRoot:disable", "SplashSceneRoot:destroy", "MainSceneRoot:wake",
-            "MainSceneRoot:enable" }));
+            "MainSceneRoot:enable", "scene changed" }));
+    journal.clear();
+    driver.RunFrames(1);
+    // The persistent object carries on; the new scene's component starts.
+    EXPECT_EQ(journal, (Journal{ "MainSceneRoot:start", "MainSceneRoot:update" }));
 }
 
 TEST(SceneLoaderTest, LoadAskedForDuringAFrameHappensAtItsEnd)
@@ -131,6 +136,66 @@ TEST(SceneLoaderTest, FindByPathSearchesTheActiveSceneThenPersistentObjects)
     EXPECT_EQ(SceneObject::Find("Canvas/Nope"), nullptr);
     EXPECT_EQ(SceneObject::Find(""), nullptr);
     EXPECT_FALSE(popup.IsActiveInHierarchy());
+}
+
+} // namespace
+} // namespace engine
+
+#include "platform/engine/LogCapture.h"
+
+namespace engine {
+namespace {
+
+TEST(SceneLoaderErrorsTest, AThrowingBuilderKeepsWhatItBuiltAndTheNotificationStillFires)
+{
+    TestDriver driver;
+    const LogCapture log;
+    auto& scenes = driver.Scenes();
+    scenes.Register("MainScene", 1, [](Scene&) {
+        SceneObject::Create("built");
+        throw std::runtime_error("missing art");
+    });
+    int notified = 0;
+    scenes.AddSceneChangedListener([&](const SceneInfo&, const SceneInfo& to) { notified += to.buildIndex; });
+    EXPECT_TRUE(scenes.Load("MainScene"));
+    EXPECT_EQ(notified, 1);
+    EXPECT_NE(SceneObject::Find("built"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Exception, "building scene 'MainScene': missing art"));
+    driver.RunFrames(1);
+}
+
+TEST(SceneLoaderErrorsTest, DestroyHandlersCanTellAnUnloadAndAQuitAndLoadNothingTwice)
+{
+    std::vector<std::string> loaded;
+    std::vector<std::string> seen;
+    struct LoadsOnDestroy : Component {
+        std::vector<std::string>* seen = nullptr;
+        void OnDestroy() override
+        {
+            const bool quitting = Engine::Instance().IsQuitting();
+            const bool pending = SceneLoader::Get().IsLoadPending();
+            seen->push_back(
+                std::string(quitting ? "quitting" : "running") + (pending ? ", load pending" : ""));
+            if (!quitting && !pending) {
+                SceneLoader::Get().Load("MainScene");
+            }
+        }
+    };
+    {
+        TestDriver driver;
+        auto& scenes = driver.Scenes();
+        for (const auto& [name, index] : { std::pair{ "MainScene", 1 }, { "GamePlayScene", 2 } }) {
+            scenes.Register(
+                name, index, [&loaded, name = std::string(name)](Scene&) { loaded.push_back(name); });
+        }
+        scenes.Load("GamePlayScene");
+        SceneObject::Create("popup").AddComponent<LoadsOnDestroy>().seen = &seen;
+        scenes.Load("MainScene");
+        driver.RunFrames(1);
+        SceneObject::Create("popup").AddComponent<LoadsOnDestroy>().seen = &seen;
+    }
+    EXPECT_EQ(loaded, (std::vector<std::string>{ "GamePlayScene", "MainScene" }));
+    EXPECT_EQ(seen, (std::vector<std::string>{ "running, load pending", "quitting" }));
 }
 
 } // namespace

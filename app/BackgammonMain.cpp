@@ -10,6 +10,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/ui/Display.h"
 #include "server/Server.h"
 
 namespace {
@@ -87,7 +89,10 @@ int main(int argc, char** argv)
     engine::Log::Info("backgammon: server " + serverUrl);
     engine.GetScenes().Load("SplashScene");
 
-    const std::uint64_t frames = engine.Run([] { return quitSignal == 0; }, options.frames);
+    // The window (or the recording renderer) and the sound card (or the recording output).
+    const auto display = ui::Display::Open(options.headless ? ui::DisplayMode::Headless : ui::DisplayMode::Window);
+    audio::AudioSystem sound(audio::AudioSystem::DefaultOutput(options.headless));
+    const std::uint64_t frames = display->Run(engine, [] { return quitSignal == 0; }, options.frames);
     engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <cassert>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/headless/HeadlessAudioOutput.h"
+#include "platform/audio/sdl/SdlAudioOutput.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Resources.h"
@@ -35,6 +37,18 @@ AudioSystem::~AudioSystem()
     if (current == this) {
         current = previous;
     }
+}
+
+std::unique_ptr<AudioOutput> AudioSystem::DefaultOutput(bool headless)
+{
+    if (!headless) {
+        try {
+            return std::make_unique<SdlAudioOutput>();
+        } catch (const std::exception& error) {
+            engine::Log::Warning(std::string("AudioSystem: no sound, recording only: ") + error.what());
+        }
+    }
+    return std::make_unique<HeadlessAudioOutput>();
 }
 
 AudioSystem& AudioSystem::Instance()

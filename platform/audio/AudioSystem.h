@@ -26,6 +26,10 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
+    // The sound card through SDL_mixer, or the recording output when asked
+    // for or when no device opens (logged).
+    static std::unique_ptr<AudioOutput> DefaultOutput(bool headless);
+
     // The system of this run (the most recently made one that still lives).
     static AudioSystem& Instance();
     static bool HasInstance();

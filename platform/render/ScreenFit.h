@@ -20,6 +20,13 @@ public:
     float Scale() const { return scale; }
     Vec2 Offset() const { return offset; }
 
+    // The same fit drawn into an output whose origin is moved by `by` (a band of a larger image).
+    ScreenFit Shifted(Vec2 by) const
+    {
+        ScreenFit shifted = *this;
+        shifted.offset = offset + by;
+        return shifted;
+    }
     // The part of the output the design covers.
     Rect Viewport() const;
     Vec2 ToDesign(Vec2 outputPoint) const;

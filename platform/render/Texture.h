@@ -17,7 +17,7 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
 public:
     // Takes the surface over, converting it to 32-bit RGBA when needed. Null on failure.
     static std::shared_ptr<Texture> FromSurface(SurfacePtr surface, std::string name);

@@ -11,6 +11,7 @@
 #include "platform/render/FontLibrary.h"
 #include "platform/render/Resources.h"
 #include "platform/render/SpriteDraw.h"
+#include "platform/render/sdl/BandedSoftwareRenderer.h"
 #include "platform/render/sdl/SoftwareCanvas.h"
 
 namespace {
@@ -37,7 +38,7 @@ Scene MakeScene()
     return scene;
 }
 
-int DrawFrame(render::SdlRenderer& renderer, const Scene& scene, int sprites, int labels)
+int DrawFrame(render::Renderer& renderer, const Scene& scene, int sprites, int labels)
 {
     int calls = 0;
     renderer.BeginFrame(render::Color::Rgb(24, 28, 44));
@@ -89,5 +90,26 @@ BENCHMARK(BM_SoftwareFrame)
     ->Args({ 0, 200 })
     ->Args({ 0, 0 })
     ->Unit(benchmark::kMillisecond);
+
+// The same full frame with the image cut into bands drawn on threads at once.
+void BM_BandedSoftwareFrame(benchmark::State& state)
+{
+    render::BandedSoftwareRenderer renderer(1080, 1920, static_cast<int>(state.range(0)));
+    const Scene scene = MakeScene();
+    int calls = DrawFrame(renderer, scene, 500, LABELS);
+    for (auto _ : state) {
+        calls = DrawFrame(renderer, scene, 500, LABELS);
+        benchmark::ClobberMemory();
+    }
+    std::uint64_t checksum = 0;
+    for (int y = 0; y < 1920; y += 37) {
+        for (int x = 0; x < 1080; x += 41) {
+            checksum = checksum * 31 + renderer.PixelAt(x, y);
+        }
+    }
+    state.counters["drawCalls"] = calls;
+    state.counters["pixelChecksum"] = static_cast<double>(checksum % 1000000007ULL);
+}
+BENCHMARK(BM_BandedSoftwareFrame)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -33,7 +33,9 @@ void SdlRenderer::BeginFrame(Color clear)
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer.get(), &width, &height);
-    if (width != static_cast<int>(fit.OutputSize().x) || height != static_cast<int>(fit.OutputSize().y)) {
+    if (!fixedFit
+        && (width != static_cast<int>(fit.OutputSize().x)
+            || height != static_cast<int>(fit.OutputSize().y))) {
         fit.SetOutputSize({ static_cast<float>(width), static_cast<float>(height) });
     }
     SDL_RenderSetClipRect(renderer.get(), nullptr);
@@ -48,6 +50,12 @@ void SdlRenderer::BeginFrame(Color clear)
         SDL_SetRenderDrawColor(renderer.get(), clear.R8(), clear.G8(), clear.B8(), 255);
         SDL_RenderFillRectF(renderer.get(), &area);
     }
+}
+
+void SdlRenderer::SetFixedFit(const ScreenFit& fixed)
+{
+    fit = fixed;
+    fixedFit = true;
 }
 
 void SdlRenderer::FillRect(const Rect& dst, Color color)

@@ -33,6 +33,10 @@ public:
     void EndFrame() override;
 
     SDL_Renderer* Native() const { return renderer.get(); }
+    // Keeps this fit whatever the output's size (a band of a larger image).
+    void SetFixedFit(const ScreenFit& fixed);
+    // Uploads a texture now, so that drawing it later reads nothing shared.
+    void Prepare(const Texture& texture) { Upload(texture); }
     // Textures whose image has been gone for a while are dropped at EndFrame.
     std::size_t UploadedCount() const { return uploaded.size(); }
 
@@ -46,6 +50,7 @@ private:
     SdlRendererPtr renderer;
     std::unordered_map<std::uint64_t, Uploaded> uploaded;
     std::uint64_t frame = 0;
+    bool fixedFit = false;
 };
 
 } // namespace render

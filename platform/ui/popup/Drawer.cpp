@@ -19,6 +19,10 @@ void Drawer::Slide(float to)
         animation->Kill();
     }
     RectTransform& rect = RectTransform::Of(Object());
+    if (!UiSystem::HasInstance()) {
+        rect.SetAnchoredPosition({to, rect.AnchoredPosition().y});
+        return;
+    }
     engine::Handle<RectTransform> target = rect.GetHandle<RectTransform>();
     const render::Vec2 from = rect.AnchoredPosition();
     animation = UiSystem::Instance().GetTweens().Float(from.x, to, SLIDE_SECONDS, [target, from](float x) {
@@ -35,7 +39,9 @@ void Drawer::Open()
         return;
     }
     open = true;
-    UiSystem::Instance().GetPopups().NotifyDrawer(DrawerAction::Open, Object().Name());
+    if (UiSystem::HasInstance()) {
+        UiSystem::Instance().GetPopups().NotifyDrawer(DrawerAction::Open, Object().Name());
+    }
     Slide(0.0f);
 }
 
@@ -45,7 +51,9 @@ void Drawer::Close()
         return;
     }
     open = false;
-    UiSystem::Instance().GetPopups().NotifyDrawer(DrawerAction::Close, Object().Name());
+    if (UiSystem::HasInstance()) {
+        UiSystem::Instance().GetPopups().NotifyDrawer(DrawerAction::Close, Object().Name());
+    }
     Slide(-RectTransform::Of(Object()).Size().x);
 }
 

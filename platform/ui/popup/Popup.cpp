@@ -1,6 +1,7 @@
 // Popup states and animations.
 #include "platform/ui/popup/Popup.h"
 
+#include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/core/CanvasGroup.h"
@@ -24,6 +25,10 @@ void Popup::Wake()
         Object().AddComponent<CanvasGroup>();
     }
     Apply(0.0f, 1.0f, false);
+    if (!UiSystem::HasInstance()) {
+        engine::Log::Error("Popup " + Name() + ": no UiSystem; it shows and hides without animation");
+        return;
+    }
     UiSystem::Instance().GetPopups().Register(*this);
 }
 
@@ -60,6 +65,10 @@ void Popup::Show()
     if (state == PopupState::Showing || state == PopupState::Visible) {
         return;
     }
+    if (!UiSystem::HasInstance()) {
+        ShowImmediately();
+        return;
+    }
     if (animation) {
         animation->Kill();
     }
@@ -82,6 +91,10 @@ void Popup::Show()
 void Popup::Hide()
 {
     if (state == PopupState::Hiding || state == PopupState::Hidden) {
+        return;
+    }
+    if (!UiSystem::HasInstance()) {
+        HideImmediately();
         return;
     }
     if (animation) {

@@ -11,6 +11,7 @@
 #include "platform/render/ScreenFit.h"
 #include "platform/render/SpriteDraw.h"
 #include "platform/render/headless/HeadlessRenderer.h"
+#include "platform/render/sdl/BandedSoftwareRenderer.h"
 
 namespace render {
 namespace {
@@ -53,6 +54,36 @@ TEST(HeadlessRendererTest, RecordsAFrameAndDrawsItWithoutADisplay)
     EXPECT_EQ(renderer.PixelAtDesign({ 100, 100 }), 0xFF0000FFu);
     EXPECT_EQ(renderer.PixelAtDesign({ 700, 1000 }), 0x00C800FFu);
     EXPECT_EQ(renderer.PixelAtDesign({ 1000, 1800 }), 0x000000FFu);
+}
+
+TEST(BandedSoftwareRendererTest, BandsOnThreadsDrawTheSamePictureAsOneRenderer)
+{
+    SoftwareCanvas single(270, 480);
+    BandedSoftwareRenderer banded(270, 480, 3);
+    const auto checker = Resources::Shared().LoadTexture("Images/board/checker_black");
+    ASSERT_NE(checker, nullptr);
+    const Rect whole{ 0, 0, static_cast<float>(checker->Width()), static_cast<float>(checker->Height()) };
+    for (Renderer* renderer :
+        { static_cast<Renderer*>(&single.GetRenderer()), static_cast<Renderer*>(&banded) }) {
+        renderer->BeginFrame(Color::Rgb(10, 20, 30));
+        renderer->FillRect({ 100, 500, 800, 900 }, Color::Rgb(200, 0, 0, 128));
+        renderer->SetClip(Rect{ 0, 600, 1080, 700 }); // across two band edges
+        for (int i = 0; i < 12; ++i) {
+            // Drawn at its own size in the image (a quarter of the design): unscaled blits clip exactly.
+            renderer->DrawTexture(
+                *checker, whole, { i * 80.0f, 500.0f + i * 60.0f, 384, 384 }, colors::WHITE, 0.0f);
+        }
+        renderer->SetClip(std::nullopt);
+        renderer->EndFrame();
+    }
+    int differing = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 270; ++x) {
+            differing += single.PixelAt(x, y) != banded.PixelAt(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(banded.PixelAt(135, 240), single.PixelAt(0, 0));
 }
 
 TEST(ResourcesTest, NamesCannotLeaveTheAssetFolders)

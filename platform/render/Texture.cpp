@@ -46,6 +46,17 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& path, std
     return FromSurface(std::move(loaded), std::move(name));
 }
 
+std::shared_ptr<Texture> Texture::FromEncoded(const void* bytes, std::size_t size, std::string name)
+{
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    SurfacePtr loaded(stream != nullptr ? IMG_Load_RW(stream, 1) : nullptr);
+    if (!loaded) {
+        engine::Log::Warning("Texture: " + name + " is not a readable picture: " + IMG_GetError());
+        return nullptr;
+    }
+    return FromSurface(std::move(loaded), std::move(name));
+}
+
 std::shared_ptr<Texture> Texture::Create(int width, int height, std::string name)
 {
     SurfacePtr blank(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));

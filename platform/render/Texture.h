@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,8 @@ public:
     static std::shared_ptr<Texture> FromSurface(SurfacePtr surface, std::string name);
     // Null (and a logged line) when the file is missing or not an image.
     static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& path, std::string name);
+    // A PNG or JPEG held in memory (a downloaded picture); null (logged) when unreadable.
+    static std::shared_ptr<Texture> FromEncoded(const void* bytes, std::size_t size, std::string name);
     // A blank transparent image to draw into.
     static std::shared_ptr<Texture> Create(int width, int height, std::string name);
 

@@ -1,6 +1,7 @@
-// One frame of 500 sprites and 200 text lines drawn by SDL's software renderer
-// into a 1080 x 1920 image. Fingerprint: the draw calls of a frame and a
-// checksum of sampled pixels, both fixed for a fixed scene.
+// One frame of 500 sprites (a third of them translucent, a fifth scaled) and
+// 200 text lines drawn by SDL's software renderer into a 1080 x 1920 image,
+// and each half alone to show where the time goes. Fingerprint: the draw
+// calls of a frame and a checksum of sampled pixels, fixed for a fixed scene.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int SPRITES = 500;
 constexpr int LABELS = 200;
 
 struct Scene {
@@ -37,11 +37,11 @@ Scene MakeScene()
     return scene;
 }
 
-int DrawFrame(render::SdlRenderer& renderer, const Scene& scene)
+int DrawFrame(render::SdlRenderer& renderer, const Scene& scene, int sprites, int labels)
 {
     int calls = 0;
     renderer.BeginFrame(render::Color::Rgb(24, 28, 44));
-    for (int i = 0; i < SPRITES; ++i) {
+    for (int i = 0; i < sprites; ++i) {
         const render::Sprite& sprite = scene.sprites[static_cast<std::size_t>(i) % scene.sprites.size()];
         const render::Rect dst{ static_cast<float>((i * 53) % 1000), static_cast<float>((i * 97) % 1840), 96,
             96 };
@@ -50,7 +50,7 @@ int DrawFrame(render::SdlRenderer& renderer, const Scene& scene)
         ++calls;
     }
     render::FontLibrary& fonts = render::FontLibrary::Shared();
-    for (int i = 0; i < LABELS; ++i) {
+    for (int i = 0; i < labels; ++i) {
         const auto image
             = fonts.Render(scene.texts[static_cast<std::size_t>(i)], render::FontWeight::Regular, 36);
         const render::Rect dst{ static_cast<float>((i * 31) % 700), static_cast<float>((i * 9) % 1880),
@@ -62,13 +62,16 @@ int DrawFrame(render::SdlRenderer& renderer, const Scene& scene)
     return calls;
 }
 
-void BM_SoftwareFrame500Sprites200Labels(benchmark::State& state)
+void BM_SoftwareFrame(benchmark::State& state)
 {
     render::SoftwareCanvas canvas(1080, 1920);
     const Scene scene = MakeScene();
-    int calls = DrawFrame(canvas.GetRenderer(), scene); // uploads textures and renders text once
+    const int sprites = static_cast<int>(state.range(0));
+    const int labels = static_cast<int>(state.range(1));
+    int calls
+        = DrawFrame(canvas.GetRenderer(), scene, sprites, labels); // uploads textures, renders text once
     for (auto _ : state) {
-        calls = DrawFrame(canvas.GetRenderer(), scene);
+        calls = DrawFrame(canvas.GetRenderer(), scene, sprites, labels);
         benchmark::ClobberMemory();
     }
     std::uint64_t checksum = 0;
@@ -80,6 +83,11 @@ void BM_SoftwareFrame500Sprites200Labels(benchmark::State& state)
     state.counters["drawCalls"] = calls;
     state.counters["pixelChecksum"] = static_cast<double>(checksum % 1000000007ULL);
 }
-BENCHMARK(BM_SoftwareFrame500Sprites200Labels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareFrame)
+    ->Args({ 500, 200 })
+    ->Args({ 500, 0 })
+    ->Args({ 0, 200 })
+    ->Args({ 0, 0 })
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

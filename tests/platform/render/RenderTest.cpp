@@ -2,6 +2,10 @@
 // fonts with their fallbacks, and drawing with no display at all.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "platform/render/FontLibrary.h"
 #include "platform/render/Resources.h"
 #include "platform/render/ScreenFit.h"
@@ -64,6 +68,22 @@ TEST(ResourcesTest, NamesCannotLeaveTheAssetFolders)
     EXPECT_EQ(shared.LoadTexture("Images/avatar/avatar_99"), nullptr);
     const Sprite button = shared.LoadSprite("Images/ui/button");
     EXPECT_FLOAT_EQ(button.border.left, 34.0f);
+}
+
+TEST(TextureTest, DownloadedPicturesDecodeFromMemoryAndJunkIsRejected)
+{
+    const auto path = Resources::Shared().Find("Images/avatar/avatar_01", { ".png" });
+    ASSERT_TRUE(path.has_value());
+    std::ifstream in(*path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto picture = Texture::FromEncoded(bytes.data(), bytes.size(), "social");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 256);
+    // The square crop from the lower-left corner the avatar loader makes.
+    const Sprite crop = Sprite::FromRegion(picture, { 0, 56, 200, 200 }, { 0, 1 });
+    EXPECT_EQ(crop.Size(), (Vec2{ 200, 200 }));
+    const char junk[] = "<html>not a picture</html>";
+    EXPECT_EQ(Texture::FromEncoded(junk, sizeof junk, "junk"), nullptr);
 }
 
 TEST(FontLibraryTest, MeasuresAndRendersLatinArabicAndHebrew)

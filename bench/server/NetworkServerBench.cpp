@@ -33,6 +33,7 @@ constexpr int WRITES_PER_WRITER = 2000 / SCALE_DOWN;
 constexpr int WRITE_WINDOW = 32;
 constexpr int IDLE_CLIENTS = 2000 / SCALE_DOWN;
 constexpr int CONNECTS_IN_FLIGHT = 256;
+constexpr int CLIENT_THREADS = 4;
 constexpr auto DEADLINE = std::chrono::seconds(120);
 
 using Clock = std::chrono::steady_clock;
@@ -43,7 +44,7 @@ public:
     ClientPool()
         : work(boost::asio::make_work_guard(io))
     {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < CLIENT_THREADS; ++i) {
             threads.emplace_back([this] { io.run(); });
         }
     }
@@ -95,6 +96,11 @@ public:
     void Bump(std::atomic<int>& counter)
     {
         ++counter;
+        Notify();
+    }
+
+    void Notify()
+    {
         const std::lock_guard lock(mutex);
         changed.notify_all();
     }
@@ -147,7 +153,10 @@ void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
             latencies[static_cast<std::size_t>(socket.index)]
                 = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count()
                 - std::chrono::duration<double, std::milli>(Clock::duration(sentAt.load())).count();
-            pool.Bump(delivered);
+            // Only the last delivery wakes the waiter, so the clients do not queue on its lock.
+            if (++delivered == FAN_OUT_CLIENTS) {
+                pool.Notify();
+            }
         }
     });
     for (auto& socket : pool.sockets) {

@@ -16,6 +16,7 @@
 #include "core/ExtensionMethods.h"
 #include "core/Logger.h"
 #include "platform/engine/PlayerPreferences.h"
+#include "platform/engine/Utf8.h"
 
 namespace {
 
@@ -175,47 +176,6 @@ std::optional<Bytes> FromBase64(std::string_view text)
     return bytes;
 }
 
-bool IsValidUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t codePoint = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        constexpr std::array<std::uint32_t, 5> SMALLEST = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (codePoint < SMALLEST[length] || codePoint > 0x10FFFF
-            || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 } // namespace
 
 void AppPreferences::Configure(const Settings& settings)
@@ -245,7 +205,7 @@ std::optional<std::string> AppPreferences::TryDecrypt(std::string_view encrypted
     while (!text.empty() && text.back() == '\0') {
         text.pop_back();
     }
-    if (!IsValidUtf8(text)) {
+    if (!engine::Utf8::IsValid(text)) {
         return std::nullopt;
     }
     return text;

@@ -3,11 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneLoader.h"
+#include "server/Server.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ struct ClientOptions {
     std::uint64_t frames = 0;
     bool headless = false;
     std::string dataFolder;
+    // "ws://host:port" of a remote server; empty: run one in this process.
+    std::string serverUrl;
 };
 
 void AddClientFlags(CLI::App& app, ClientOptions& options)
@@ -33,6 +38,24 @@ void AddClientFlags(CLI::App& app, ClientOptions& options)
     app.add_flag("--headless", options.headless, "Run without opening a window");
     app.add_option(
         "--data-dir", options.dataFolder, "Keep the user's data here instead of the usual data folder");
+    app.add_option("--server", options.serverUrl,
+        "Play through this server (ws://host:port) instead of one in this process");
+}
+
+// Without a server address the backend runs in this process on a loopback port,
+// with its data in the user's data folder. Returns the address clients use.
+std::string StartEmbeddedServer(const ClientOptions& options, const std::filesystem::path& dataFolder,
+    std::unique_ptr<server::Server>& embedded)
+{
+    if (!options.serverUrl.empty()) {
+        return options.serverUrl;
+    }
+    server::ServerConfig config;
+    config.bindAddress = "127.0.0.1";
+    config.dataDir = dataFolder / "server";
+    embedded = std::make_unique<server::Server>(config);
+    embedded->Start(0);
+    return "ws://127.0.0.1:" + std::to_string(embedded->Port());
 }
 
 // The game's three scenes by name and build index; their contents come with the game code.
@@ -59,6 +82,9 @@ int main(int argc, char** argv)
     engineOptions.dataFolder = options.dataFolder;
     engine::Engine engine(std::move(engineOptions));
     RegisterScenes(engine.GetScenes());
+    std::unique_ptr<server::Server> embeddedServer;
+    const std::string serverUrl = StartEmbeddedServer(options, engine.DataFolder(), embeddedServer);
+    engine::Log::Info("backgammon: server " + serverUrl);
     engine.GetScenes().Load("SplashScene");
 
     const std::uint64_t frames = engine.Run([] { return quitSignal == 0; }, options.frames);

@@ -165,7 +165,10 @@ engine::RoutineHandle CachedData::Save()
 
 void CachedData::Write() const
 {
-    AppPreferences::SetString(CACHED_DATA_KEY, ToSerializable().ToJson().dump());
+    // A text that is not valid UTF-8 is stored with replacement characters rather
+    // than losing the whole save.
+    AppPreferences::SetString(CACHED_DATA_KEY,
+        ToSerializable().ToJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     AppPreferences::Save();
 }
 

@@ -2,6 +2,12 @@
 // never fails: raising an id with data of another type is refused at the raise.
 // Records are shared (handlers may keep them); scene components are plain
 // pointers, valid while the raise lasts. Ids not listed carry no data.
+//
+// Where the sender matters it is raised as exactly this type (read it back
+// with EventSender::As): CHECKER_OUT and CHECKER_IN the DropArea; DRAG_ATTEMPT,
+// DRAG_FINISHED and CHECKER_CLICKED the DragHandler; BASE_POPUP_ANIMATION_EVENT
+// and ANIMATION_EVENT the ui::Popup (data: ui::PopupAction as int, 1 show,
+// 2 hide); EMOJI_CLICKED the ChatEmoji.
 #pragma once
 
 #include <array>
@@ -27,7 +33,7 @@ class OwnedDice;
 class Board;
 class Dice;
 } // namespace DatabaseEntities
-namespace engine {
+namespace render {
 class Collider2D;
 }
 namespace backend {
@@ -50,10 +56,10 @@ template <> struct EventData<Events::DONE_CLICKED> {
     using type = std::vector<std::shared_ptr<MoveRecord>>;
 };
 template <> struct EventData<Events::CHECKER_OUT> {
-    using type = engine::Collider2D*;
+    using type = render::Collider2D*;
 };
 template <> struct EventData<Events::CHECKER_IN> {
-    using type = engine::Collider2D*;
+    using type = render::Collider2D*;
 };
 template <> struct EventData<Events::DRAG_ATTEMPT_RESPONSE> {
     using type = bool;

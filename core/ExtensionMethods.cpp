@@ -11,8 +11,13 @@
 
 #include "core/Events.h"
 #include "core/Logger.h"
+#include "platform/backend/DatabaseError.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/UiFactory.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/core/Label.h"
+#include "platform/ui/popup/Popup.h"
 
 namespace {
 
@@ -341,20 +346,48 @@ engine::Routine ExtensionMethods::RunThrowingRoutine(
     }
 }
 
+void ExtensionMethods::LogAll(const backend::DatabaseError& error)
+{
+    Logger::LogError(error.ToString());
+}
+
 engine::SceneObject& ExtensionMethods::RemoveAllChildren(engine::SceneObject& node)
 {
-    // Handles first: outside a frame a destroy takes effect at once and would
-    // change the list of children under the loop.
-    std::vector<engine::Handle<engine::SceneObject>> children;
-    for (std::size_t i = 0; i < node.ChildCount(); ++i) {
-        children.push_back(node.GetChild(i).GetHandle());
-    }
-    for (const auto& child : children) {
-        if (child) {
-            child->Destroy();
-        }
-    }
+    ui::UiFactory::DestroyAllChildren(node);
     return node;
+}
+
+bool ExtensionMethods::IsOnShow(const engine::Handle<ui::Popup>& popup)
+{
+    const ui::Popup* const shown = popup.Get();
+    return shown != nullptr && shown->Object().IsActiveInHierarchy() && shown->IsOnShow();
+}
+
+engine::RoutineHandle ExtensionMethods::DoAfterHide(
+    engine::Handle<ui::Popup> popup, std::function<void()> action)
+{
+    return DoWhen([popup] { return !popup || popup->IsHidden(); }, std::move(action));
+}
+
+std::shared_ptr<ui::Tween> ExtensionMethods::AnimateNumber(std::vector<engine::Handle<ui::Label>> labels,
+    int from, int to, double duration, double delay, std::function<std::string(int)> formatter)
+{
+    const auto show = [labels](const std::string& text) {
+        for (const auto& label : labels) {
+            if (label) {
+                label->SetText(text);
+            }
+        }
+    };
+    show(std::to_string(from));
+    auto tween = ui::UiSystem::Instance().GetTweens().Int(
+        from, to, duration, [show, formatter = std::move(formatter)](int value) {
+            show(formatter ? formatter(value) : std::to_string(value));
+        });
+    if (delay > 0) {
+        tween->SetDelay(delay);
+    }
+    return tween;
 }
 
 float ExtensionMethods::ParseVersion(std::string_view version)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/RemoteSide.h"
+#include "platform/engine/Handle.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/RoutineHandle.h"
 #include "platform/engine/Wait.h"
@@ -23,6 +25,14 @@
 namespace engine {
 class SceneObject;
 }
+namespace backend {
+struct DatabaseError;
+}
+namespace ui {
+class Label;
+class Popup;
+class Tween;
+} // namespace ui
 
 class ExtensionMethods {
 public:
@@ -114,10 +124,25 @@ public:
     // Logs the exception, its innermost nested exception and its direct nested
     // one through Logger.LogException; nothing for none.
     static void LogAll(const std::exception_ptr& exception);
+    // A failed database task's error: one error line with its code and message.
+    static void LogAll(const backend::DatabaseError& error);
 
     // Destroys every child of the node (they go at the end of the frame) and
     // returns the node.
     static engine::SceneObject& RemoveAllChildren(engine::SceneObject& node);
+
+    // The popup exists, its object is active in the hierarchy, and it is
+    // visible, showing or hiding.
+    static bool IsOnShow(const engine::Handle<ui::Popup>& popup);
+    // DoWhen the popup is gone or hidden.
+    static engine::RoutineHandle DoAfterHide(engine::Handle<ui::Popup> popup, std::function<void()> action);
+
+    // Counts from `from` to `to` over `duration` seconds (after `delay` when
+    // positive) on every label: each first shows the plain text of `from`, then
+    // formatter(value) at each step (the plain text without a formatter).
+    // Labels that are gone are skipped. Needs the UI system.
+    static std::shared_ptr<ui::Tween> AnimateNumber(std::vector<engine::Handle<ui::Label>> labels, int from,
+        int to, double duration, double delay, std::function<std::string(int)> formatter = {});
 
     template <class T> static std::vector<T> Clone(const std::vector<T>& list) { return list; }
 

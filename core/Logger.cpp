@@ -6,6 +6,7 @@
 #include "core/CoreHooks.h"
 #include "platform/engine/CrashReporter.h"
 #include "platform/engine/Log.h"
+#include "platform/ui/core/Label.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ void ShowOnLabel(std::string_view message)
     if (!engine::Log::IsMainThread()) {
         return;
     }
-    const auto label = Logger::logText.lock();
-    if (!label || !label->IsActiveInHierarchy()) {
+    ui::Label* const label = Logger::logText.Get();
+    if (label == nullptr || !label->Object().IsActiveInHierarchy()) {
         return;
     }
     std::string text(message);
     text += '\n';
-    text += label->GetText();
+    text += label->Text();
     label->SetText(std::string(Trim(text)));
 }
 

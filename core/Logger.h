@@ -5,21 +5,17 @@
 
 #include <atomic>
 #include <exception>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Handle.h"
+
+namespace ui {
+class Label;
+}
+
 class Logger {
 public:
-    // The on-screen log label of developer builds, as the UI provides it.
-    class Label {
-    public:
-        virtual ~Label() = default;
-        virtual bool IsActiveInHierarchy() const = 0;
-        virtual std::string GetText() const = 0;
-        virtual void SetText(std::string text) = 0;
-    };
-
     // The crash reporter's custom keys and their values, one vocabulary for
     // every component that sets them (each value replaces the previous one).
     static constexpr std::string_view CURRENT_SCENE_KEY = "CurrentScene";
@@ -48,7 +44,7 @@ public:
     // Shows every Log line, newest first, while its object exists and is active.
     // Only touched on the engine's main thread: lines from other threads go to
     // the console alone.
-    static inline std::weak_ptr<Label> logText;
+    static inline engine::Handle<ui::Label> logText;
 
     static void Log(std::string_view message);
     static void Log(const char* message);

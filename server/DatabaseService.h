@@ -111,7 +111,7 @@ private:
     std::unique_ptr<Batch> open;
     bool stopping = false;
     bool failed = false;
-    bool committing = false;  // a batch is being stored or delivered
+    bool committing = false; // a batch is being stored or delivered
 
     std::mutex triggerMutex;
     std::condition_variable triggerWake;

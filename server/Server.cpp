@@ -7,10 +7,10 @@
 
 #include "platform/engine/Log.h"
 #include "server/DatabaseService.h"
-#include "server/SqliteStore.h"
 #include "server/HttpServer.h"
 #include "server/ServerContext.h"
 #include "server/ServiceRoutes.h"
+#include "server/SqliteStore.h"
 
 namespace server {
 namespace {
@@ -36,14 +36,14 @@ Server::Server(ServerConfig configIn, Clock clockIn)
 {
     functions.AddRoutes(router);
     ServiceRoutes::Add(router, auth, identity, files);
-    service = std::make_shared<DatabaseService>(std::make_unique<SqliteStore>((config.dataDir / "database.db").string()));
+    service = std::make_shared<DatabaseService>(
+        std::make_unique<SqliteStore>((config.dataDir / "database.db").string()));
     database = service;
 }
 
 Server::~Server()
 {
     Stop();
-    work.join();
 }
 
 void Server::SetDatabaseHost(std::shared_ptr<backend::DatabaseHost> host)
@@ -58,8 +58,9 @@ void Server::Start(std::uint16_t requestedPort)
         throw std::logic_error("the server is already running");
     }
     io = std::make_unique<boost::asio::io_context>(config.threads);
+    work = std::make_unique<boost::asio::thread_pool>(2);
     context
-        = std::make_unique<ServerContext>(ServerContext{ config, router, work, auth, database, sessions });
+        = std::make_unique<ServerContext>(ServerContext{ config, router, *work, auth, database, sessions });
     listener = std::make_shared<HttpServer>(*io, *context);
     try {
         listener->Listen(config.bindAddress, requestedPort);
@@ -67,6 +68,8 @@ void Server::Start(std::uint16_t requestedPort)
         engine::Log::Error("server: cannot listen on " + config.bindAddress + ":"
             + std::to_string(requestedPort) + ": " + error.what());
         listener.reset();
+        context.reset();
+        work.reset();
         io.reset();
         throw;
     }
@@ -74,8 +77,7 @@ void Server::Start(std::uint16_t requestedPort)
     for (int i = 0; i < config.threads; ++i) {
         threads.emplace_back([this] {
             // A handler that throws ends only its own work; the thread goes on serving.
-            while (!engine::RunGuarded("server network thread", [this] { io->run(); })) {
-            }
+            while (!engine::RunGuarded("server network thread", [this] { io->run(); })) { }
         });
     }
     engine::Log::Info("server: started on " + config.bindAddress + ":" + std::to_string(port));
@@ -93,6 +95,8 @@ void Server::Stop()
     while (sessions.Size() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // Routes still running hand their replies to the network, so they finish first.
+    work->join();
     io->stop();
     for (auto& thread : threads) {
         thread.join();
@@ -101,6 +105,7 @@ void Server::Stop()
     listener.reset();
     io.reset();
     context.reset();
+    work.reset();
     engine::Log::Info("server: stopped on port " + std::to_string(port));
 }
 

@@ -41,7 +41,8 @@ public:
     // The realtime database the sockets reach: by default a DatabaseService on
     // "<data>/database.db". Another host (tests) is set before Start.
     void SetDatabaseHost(std::shared_ptr<backend::DatabaseHost> host);
-    // The default database service (null when another host was set), for the server's own reads, writes and triggers.
+    // The default database service (null when another host was set), for the server's own reads, writes and
+    // triggers.
     DatabaseService* Database() { return service.get(); }
 
     // Listens on the configured address; port 0 picks a free one. Throws when it cannot bind.
@@ -71,10 +72,11 @@ private:
     HttpFunctions functions;
     HttpRouter router;
     SessionRegistry sessions;
-    boost::asio::thread_pool work{ 2 };
     std::shared_ptr<DatabaseService> service;
     std::shared_ptr<backend::DatabaseHost> database;
 
+    // Blocking route work (hashing, SQLite); made per start and drained before the network stops.
+    std::unique_ptr<boost::asio::thread_pool> work;
     std::unique_ptr<ServerContext> context;
     std::unique_ptr<boost::asio::io_context> io;
     std::shared_ptr<HttpServer> listener;

@@ -47,7 +47,14 @@ void ServerConfig::Apply(const std::string& jsonText)
         throw std::invalid_argument("settings must be a JSON object");
     }
     Read(json, "bindAddress", bindAddress);
-    Read(json, "port", port);
+    if (json.contains("port")) {
+        int value = 0;
+        Read(json, "port", value);
+        if (value < 0 || value > 65535) {
+            throw std::invalid_argument("setting \"port\" must be 0 to 65535");
+        }
+        port = static_cast<std::uint16_t>(value);
+    }
     std::string path;
     if (json.contains("dataDir")) {
         Read(json, "dataDir", path);
@@ -75,7 +82,7 @@ void ServerConfig::Apply(const std::string& jsonText)
     Read(json, "defaultCountry", defaultCountry);
     Read(json, "maxMessageBytes", maxMessageBytes);
     Read(json, "maxPendingRequests", maxPendingRequests);
-    Read(json, "maxSendQueueBytes", maxSendQueueBytes);
+    Read(json, "maxSendQueueMessages", maxSendQueueMessages);
     Read(json, "idleTimeoutSeconds", idleTimeoutSeconds);
     Read(json, "maxHttpBodyBytes", maxHttpBodyBytes);
     Read(json, "maxFileBytes", maxFileBytes);

@@ -36,7 +36,8 @@ struct ServerConfig {
 
     std::size_t maxMessageBytes = 256 * 1024;
     std::size_t maxPendingRequests = 1024;
-    std::size_t maxSendQueueBytes = 16 * 1024 * 1024;
+    // Messages waiting to go out to one client; a client this far behind is dropped.
+    std::size_t maxSendQueueMessages = 100000;
     int idleTimeoutSeconds = 60;
     std::size_t maxHttpBodyBytes = 2 * 1024 * 1024;
     std::size_t maxFileBytes = 1024 * 1024;

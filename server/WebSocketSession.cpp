@@ -51,7 +51,7 @@ bool WebSocketSession::Open()
     database = context.database->OpenSession(instance, "", [weak](nlohmann::json message) {
         if (const auto self = weak.lock()) {
             const bool reply = DatabaseProtocol::ReplyId(message).has_value();
-            self->Send(message.dump(), reply ? Kind::Reply : Kind::Event);
+            self->Send(std::move(message), reply ? Kind::Reply : Kind::Event);
         }
     });
     return database != nullptr;
@@ -109,7 +109,8 @@ void WebSocketSession::OnRead(beast::error_code error, std::size_t)
         SendError(nullptr, DatabaseErrorKind::InvalidInput, "messages must be JSON text");
     } else {
         // A failure inside one message (a store error) ends that message only.
-        engine::RunGuarded("websocket message", [this] { HandleText(beast::buffers_to_string(buffer.data())); });
+        engine::RunGuarded(
+            "websocket message", [this] { HandleText(beast::buffers_to_string(buffer.data())); });
     }
     buffer.consume(buffer.size());
     // A one-off large message must not keep its buffer for the connection's life.
@@ -169,8 +170,7 @@ void WebSocketSession::Authenticate(const nlohmann::json& message)
         database->SetUserId(uid);
     }
     Send(nlohmann::json{ { DatabaseProtocol::ID, id }, { DatabaseProtocol::OK, true },
-             { protocol::KEY_UID, uid } }
-             .dump(),
+             { protocol::KEY_UID, uid } },
         Kind::Event);
 }
 
@@ -179,12 +179,11 @@ void WebSocketSession::SendError(
 {
     const auto error = DatabaseError::Make(kind, message);
     Send(nlohmann::json{ { DatabaseProtocol::ID, id }, { DatabaseProtocol::OK, false },
-             { DatabaseProtocol::ERROR, DatabaseProtocol::ErrorToJson(error) } }
-             .dump(),
+             { DatabaseProtocol::ERROR, DatabaseProtocol::ErrorToJson(error) } },
         sendKind);
 }
 
-void WebSocketSession::Send(std::string text, Kind kind)
+void WebSocketSession::Send(nlohmann::json message, Kind kind)
 {
     if (kind == Kind::Reply) {
         auto pending = pendingRequests.load();
@@ -197,12 +196,11 @@ void WebSocketSession::Send(std::string text, Kind kind)
         if (closed) {
             return;
         }
-        queuedBytes += text.size();
-        if (queuedBytes > context.config.maxSendQueueBytes) {
+        if (queue.size() >= context.config.maxSendQueueMessages) {
             closed = true;
             overflow = true;
         } else {
-            queue.push_back(std::move(text));
+            queue.push_back(std::move(message));
             start = !writing;
             writing = writing || start;
         }
@@ -218,13 +216,12 @@ void WebSocketSession::Send(std::string text, Kind kind)
 
 void WebSocketSession::Write()
 {
-    const std::string* next = nullptr;
     {
         const std::lock_guard lock(queueMutex);
-        next = &queue.front();
+        sending = queue.front().dump();
     }
     socket.text(true);
-    socket.async_write(boost::asio::buffer(*next),
+    socket.async_write(boost::asio::buffer(sending),
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnWrite(error); });
 }
 
@@ -233,11 +230,9 @@ void WebSocketSession::OnWrite(beast::error_code error)
     bool more = false;
     {
         const std::lock_guard lock(queueMutex);
-        queuedBytes -= queue.front().size();
         queue.pop_front();
         if (error) {
             queue.clear();
-            queuedBytes = 0;
         }
         more = !error && !queue.empty() && !closed;
         writing = more;

@@ -34,8 +34,9 @@ public:
     // Answers the upgrade with 404 and closes.
     void Refuse(unsigned httpVersion);
 
-    // Thread-safe; texts go out in the order of the calls. A Reply answers one request.
-    void Send(std::string text, Kind kind);
+    // Thread-safe; messages go out in the order of the calls. A Reply answers one
+    // request. The text is made on the network thread, off the caller's.
+    void Send(nlohmann::json message, Kind kind);
     void Close() override;
 
 private:
@@ -59,8 +60,8 @@ private:
     std::atomic<std::size_t> pendingRequests{ 0 };
 
     std::mutex queueMutex;
-    std::deque<std::string> queue;
-    std::size_t queuedBytes = 0;
+    std::deque<nlohmann::json> queue;
+    std::string sending; // the text of the message being written
     bool writing = false;
     bool closed = false;
 };

@@ -41,6 +41,13 @@ nlohmann::ordered_json Twin::ToJson() const
     return TwinJson::Write(*this, FIELDS);
 }
 
+nlohmann::ordered_json Twin::ToUploadJson() const
+{
+    auto members = ToJson();
+    members.erase("cm");
+    return members;
+}
+
 Twin Twin::FromJson(const nlohmann::ordered_json& object)
 {
     return TwinJson::Read(object, "profile", FIELDS);
@@ -167,7 +174,8 @@ std::optional<std::chrono::year_month_day> Profile::ParseBirthDate() const
             }
         }
     }
-    EntityLog::Inconsistency("profile.bd: not a valid date: " + BirthDate);
+    // The date itself is personal data and stays out of the crash log.
+    EntityLog::Inconsistency("profile.bd: not a valid date");
     return std::nullopt;
 }
 

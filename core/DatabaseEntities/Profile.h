@@ -47,6 +47,9 @@ public:
         static const std::array<TwinField<SerializableProfile>, 21> FIELDS;
 
         nlohmann::ordered_json ToJson() const;
+        // What the profile upload writes key by key: every member but "cm", which
+        // only the server sets (the player may only remove it).
+        nlohmann::ordered_json ToUploadJson() const;
         // Throws TwinFormatError for a document of the wrong shape.
         static SerializableProfile FromJson(const nlohmann::ordered_json& object);
 

@@ -30,6 +30,19 @@ std::optional<std::string> TextForm(const nlohmann::json& value)
     return std::nullopt;
 }
 
+// A bad value as the log shows it: its JSON, cut short so that a long text
+// cannot flood the crash log.
+std::string Shown(const nlohmann::json& value)
+{
+    constexpr std::size_t LONGEST = 40;
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > LONGEST) {
+        text.resize(LONGEST);
+        text += "...";
+    }
+    return text;
+}
+
 // ExtensionMethods' conversion, with none for a value that does not convert.
 template <class Whole>
 std::optional<Whole> Converted(Whole (*convert)(const nlohmann::json&), const nlohmann::json& value)
@@ -97,7 +110,7 @@ std::int32_t RecordReader::Integer(std::string_view key, Need need, std::int32_t
     }
     const auto converted = Converted(&ExtensionMethods::ToInteger, *value);
     if (!converted) {
-        Fault(key, "not a 32-bit whole number: " + value->dump());
+        Fault(key, "not a 32-bit whole number: " + Shown(*value));
         return fallback;
     }
     return *converted;
@@ -111,7 +124,7 @@ std::int64_t RecordReader::Long(std::string_view key, Need need, std::int64_t fa
     }
     const auto converted = Converted(&ExtensionMethods::ToLong, *value);
     if (!converted) {
-        Fault(key, "not a 64-bit whole number: " + value->dump());
+        Fault(key, "not a 64-bit whole number: " + Shown(*value));
         return fallback;
     }
     return *converted;
@@ -128,7 +141,7 @@ std::int64_t RecordReader::StoredLong(std::string_view key, Need need)
         return 0;
     }
     if (value->is_number_unsigned() && value->get<std::uint64_t>() > std::uint64_t{ INT64_MAX }) {
-        Fault(key, "outside the 64-bit range: " + value->dump());
+        Fault(key, "outside the 64-bit range: " + Shown(*value));
         return 0;
     }
     return value->get<std::int64_t>();

@@ -7,24 +7,14 @@
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "core/DatabaseEntities/TwinField.h"
+#include "core/DatabaseEntities/TwinFormatError.h"
+
 namespace DatabaseEntities {
-
-// A twin member and the key it is written under.
-template <class Twin> struct TwinField {
-    const char* key;
-    std::variant<std::int32_t Twin::*, std::int64_t Twin::*, std::string Twin::*> member;
-};
-
-// A twin document whose shape is wrong (not an object, a member of the wrong kind).
-class TwinFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TwinJson {
 public:

@@ -1,8 +1,6 @@
 // Decoding WAV (through SDL) and MP3 (through the LAME decoder) into float samples.
 #include "platform/audio/AudioClip.h"
 
-#include "platform/engine/Log.h"
-
 #include <SDL.h>
 #include <lame/lame.h>
 
@@ -12,10 +10,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/engine/Log.h"
+
 namespace audio {
 
 namespace {
-std::atomic<std::uint64_t> nextClipId{1};
+std::atomic<std::uint64_t> nextClipId{ 1 };
 
 // Samples per channel the decoder may hand back per call.
 constexpr int DECODE_BUFFER = 8192;
@@ -23,12 +23,14 @@ constexpr int DECODE_BUFFER = 8192;
 struct HipDeleter {
     void operator()(hip_global_flags* hip) const { hip_decode_exit(hip); }
 };
-}  // namespace
+} // namespace
 
 AudioClip::AudioClip(std::string name, int frames, int channels, int frequency)
-    : name(std::move(name)), channels(std::max(1, channels)), frequency(std::max(1, frequency)),
-      samples(static_cast<std::size_t>(std::max(0, frames)) * static_cast<std::size_t>(this->channels), 0.0f),
-      id(nextClipId.fetch_add(1))
+    : name(std::move(name))
+    , channels(std::max(1, channels))
+    , frequency(std::max(1, frequency))
+    , samples(static_cast<std::size_t>(std::max(0, frames)) * static_cast<std::size_t>(this->channels), 0.0f)
+    , id(nextClipId.fetch_add(1))
 {
 }
 
@@ -44,11 +46,14 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> byte
     }
     std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> owned(buffer, &SDL_FreeWAV);
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(
+            &convert, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq)
+        < 0) {
         engine::Log::Warning("AudioClip: " + name + " has an unsupported sample format");
         return nullptr;
     }
-    std::vector<Uint8> work(static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(1, convert.len_mult)));
+    std::vector<Uint8> work(
+        static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(1, convert.len_mult)));
     std::memcpy(work.data(), buffer, length);
     convert.buf = work.data();
     convert.len = static_cast<int>(length);
@@ -81,7 +86,8 @@ std::shared_ptr<AudioClip> AudioClip::FromMp3(std::span<const std::uint8_t> byte
     constexpr std::size_t PIECE = 4096;
     while (true) {
         const std::size_t take = std::min(PIECE, input.size() - fed);
-        const int got = hip_decode1_headers(hip.get(), input.data() + fed, take, left.data(), right.data(), &info);
+        const int got
+            = hip_decode1_headers(hip.get(), input.data() + fed, take, left.data(), right.data(), &info);
         fed += take;
         if (got < 0) {
             engine::Log::Warning("AudioClip: " + name + " is not a readable MP3");
@@ -118,7 +124,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, st
         engine::Log::Warning("AudioClip: cannot open " + path.string());
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes(
+        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (path.extension() == ".mp3") {
         return FromMp3(bytes, std::move(name));
     }
@@ -127,7 +134,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, st
 
 bool AudioClip::SetData(std::span<const float> data, int frameOffset)
 {
-    const std::size_t start = static_cast<std::size_t>(std::max(0, frameOffset)) * static_cast<std::size_t>(channels);
+    const std::size_t start
+        = static_cast<std::size_t>(std::max(0, frameOffset)) * static_cast<std::size_t>(channels);
     if (frameOffset < 0 || start + data.size() > samples.size()) {
         return false;
     }
@@ -137,8 +145,9 @@ bool AudioClip::SetData(std::span<const float> data, int frameOffset)
 
 void AudioClip::Truncate(int frames)
 {
-    const std::size_t keep = static_cast<std::size_t>(std::clamp(frames, 0, Frames())) * static_cast<std::size_t>(channels);
+    const std::size_t keep
+        = static_cast<std::size_t>(std::clamp(frames, 0, Frames())) * static_cast<std::size_t>(channels);
     samples.resize(keep);
 }
 
-}  // namespace audio
+} // namespace audio

@@ -25,7 +25,10 @@ public:
     int Frames() const { return static_cast<int>(samples.size() / static_cast<std::size_t>(channels)); }
     int Channels() const { return channels; }
     int Frequency() const { return frequency; }
-    float Length() const { return frequency > 0 ? static_cast<float>(Frames()) / static_cast<float>(frequency) : 0.0f; }
+    float Length() const
+    {
+        return frequency > 0 ? static_cast<float>(Frames()) / static_cast<float>(frequency) : 0.0f;
+    }
     // Unique for the run; outputs key their converted copies on it.
     std::uint64_t Id() const { return id; }
 
@@ -43,4 +46,4 @@ private:
     std::uint64_t id;
 };
 
-}  // namespace audio
+} // namespace audio

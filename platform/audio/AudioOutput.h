@@ -2,9 +2,9 @@
 // SdlAudioOutput plays them through SDL_mixer; HeadlessAudioOutput records.
 #pragma once
 
-#include "platform/audio/AudioClip.h"
-
 #include <memory>
+
+#include "platform/audio/AudioClip.h"
 
 namespace audio {
 
@@ -22,4 +22,4 @@ public:
     virtual void SetVolume(VoiceId voice, float volume) = 0;
 };
 
-}  // namespace audio
+} // namespace audio

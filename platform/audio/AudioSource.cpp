@@ -1,14 +1,15 @@
 // Audio source state and timing.
 #include "platform/audio/AudioSource.h"
 
-#include "platform/audio/AudioSystem.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/AudioSystem.h"
+
 namespace audio {
 
-AudioSource::AudioSource(AudioSystem& system) : system(system)
+AudioSource::AudioSource(AudioSystem& system)
+    : system(system)
 {
     system.Register(*this);
 }
@@ -100,4 +101,4 @@ void AudioSource::Advance(double delta)
     Stop();
 }
 
-}  // namespace audio
+} // namespace audio

@@ -3,11 +3,11 @@
 // AudioSystem's frames, so tests on the simulated clock see exact times.
 #pragma once
 
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioOutput.h"
-
 #include <memory>
 #include <string>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioOutput.h"
 
 namespace audio {
 
@@ -56,4 +56,4 @@ private:
     VoiceId voice = 0;
 };
 
-}  // namespace audio
+} // namespace audio

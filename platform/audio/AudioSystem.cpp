@@ -1,13 +1,13 @@
 // Source bookkeeping, one-shots and clip loading.
 #include "platform/audio/AudioSystem.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Resources.h"
-
-#include <algorithm>
-#include <cassert>
 
 namespace audio {
 
@@ -15,7 +15,9 @@ namespace {
 AudioSystem* current = nullptr;
 }
 
-AudioSystem::AudioSystem(std::unique_ptr<AudioOutput> output) : output(std::move(output)), previous(current)
+AudioSystem::AudioSystem(std::unique_ptr<AudioOutput> output)
+    : output(std::move(output))
+    , previous(current)
 {
     current = this;
     if (engine::Engine::HasInstance()) {
@@ -93,7 +95,7 @@ std::shared_ptr<AudioClip> AudioSystem::LoadClip(std::string_view name)
     if (auto found = clips.find(key); found != clips.end()) {
         return found->second;
     }
-    const auto path = render::Resources::Shared().Find(name, {".wav", ".mp3"});
+    const auto path = render::Resources::Shared().Find(name, { ".wav", ".mp3" });
     if (!path) {
         engine::Log::Warning("AudioSystem: no clip " + key);
         return nullptr;
@@ -106,4 +108,4 @@ std::shared_ptr<AudioClip> AudioSystem::LoadClip(std::string_view name)
     return clip;
 }
 
-}  // namespace audio
+} // namespace audio

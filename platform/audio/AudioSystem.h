@@ -3,15 +3,15 @@
 // resource name ("sounds/coin" -> sounds/coin.wav or .mp3), each loaded once.
 #pragma once
 
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/render/Geometry.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/render/Geometry.h"
 
 namespace audio {
 
@@ -58,4 +58,4 @@ private:
     int frameSystem = 0;
 };
 
-}  // namespace audio
+} // namespace audio

@@ -13,4 +13,4 @@ private:
     static inline int impacts = 0;
 };
 
-}  // namespace audio
+} // namespace audio

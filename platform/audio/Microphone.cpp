@@ -1,13 +1,16 @@
 // Microphone recording into a clip.
 #include "platform/audio/Microphone.h"
 
-#include "platform/engine/Log.h"
-
 #include <algorithm>
+
+#include "platform/engine/Log.h"
 
 namespace audio {
 
-Microphone::Microphone(std::unique_ptr<SampleSource> source) : source(std::move(source)) {}
+Microphone::Microphone(std::unique_ptr<SampleSource> source)
+    : source(std::move(source))
+{
+}
 
 Microphone::~Microphone()
 {
@@ -16,7 +19,8 @@ Microphone::~Microphone()
     }
 }
 
-std::shared_ptr<AudioClip> Microphone::Start(const std::string& device, bool loop, int lengthSeconds, int frequency)
+std::shared_ptr<AudioClip> Microphone::Start(
+    const std::string& device, bool loop, int lengthSeconds, int frequency)
 {
     if (recording) {
         End(recordingDevice);
@@ -88,4 +92,4 @@ void Microphone::Update()
     }
 }
 
-}  // namespace audio
+} // namespace audio

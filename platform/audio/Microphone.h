@@ -3,12 +3,12 @@
 // with the write position in frames. One recording at a time.
 #pragma once
 
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/SampleSource.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/SampleSource.h"
 
 namespace audio {
 
@@ -37,4 +37,4 @@ private:
     int position = 0;
 };
 
-}  // namespace audio
+} // namespace audio

@@ -13,7 +13,8 @@ void QueuedSampleSource::Push(std::span<const float> samples)
 
 bool QueuedSampleSource::Open(const std::string& device, int openFrequency)
 {
-    if (devices.empty() || (!device.empty() && std::find(devices.begin(), devices.end(), device) == devices.end())) {
+    if (devices.empty()
+        || (!device.empty() && std::find(devices.begin(), devices.end(), device) == devices.end())) {
         return false;
     }
     open = true;
@@ -38,4 +39,4 @@ std::size_t QueuedSampleSource::Read(std::span<float> out)
     return count;
 }
 
-}  // namespace audio
+} // namespace audio

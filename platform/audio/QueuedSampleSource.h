@@ -2,16 +2,19 @@
 // what the microphone hears next.
 #pragma once
 
-#include "platform/audio/SampleSource.h"
-
 #include <deque>
 #include <mutex>
+
+#include "platform/audio/SampleSource.h"
 
 namespace audio {
 
 class QueuedSampleSource : public SampleSource {
 public:
-    explicit QueuedSampleSource(std::vector<std::string> devices = {"Test microphone"}) : devices(std::move(devices)) {}
+    explicit QueuedSampleSource(std::vector<std::string> devices = { "Test microphone" })
+        : devices(std::move(devices))
+    {
+    }
 
     // Thread-safe, like a sound card's callback.
     void Push(std::span<const float> samples);
@@ -31,4 +34,4 @@ private:
     int frequency = 0;
 };
 
-}  // namespace audio
+} // namespace audio

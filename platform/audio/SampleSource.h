@@ -21,4 +21,4 @@ public:
     virtual std::size_t Read(std::span<float> out) = 0;
 };
 
-}  // namespace audio
+} // namespace audio

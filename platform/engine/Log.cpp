@@ -1,3 +1,4 @@
+// The console log, its sinks, the main-thread flag and the callback boundary.
 #include "platform/engine/Log.h"
 
 #include <atomic>

@@ -7,6 +7,7 @@
 #include "platform/engine/AtomicFile.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 
 namespace engine {
 namespace {
@@ -15,47 +16,6 @@ namespace {
 // second holds the entries that are not valid UTF-8.
 constexpr const char* TEXT_ENTRIES = "entries";
 constexpr const char* BYTE_ENTRIES = "byteEntries";
-
-bool IsUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t point = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead >> 5) == 0x6) {
-            length = 2;
-            point = lead & 0x1F;
-        } else if ((lead >> 4) == 0xE) {
-            length = 3;
-            point = lead & 0x0F;
-        } else if ((lead >> 3) == 0x1E) {
-            length = 4;
-            point = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next >> 6) != 0x2) {
-                return false;
-            }
-            point = (point << 6) | (next & 0x3F);
-        }
-        static constexpr std::uint32_t SMALLEST[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (point < SMALLEST[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 std::string ToHex(std::string_view bytes)
 {
@@ -239,7 +199,7 @@ bool PlayerPreferences::Save()
     nlohmann::json bytes = nlohmann::json::object();
     for (const auto& [key, value] : entries) {
         // JSON holds only UTF-8; other bytes are kept exactly, in hexadecimal.
-        if (IsUtf8(key) && IsUtf8(value)) {
+        if (Utf8::IsValid(key) && Utf8::IsValid(value)) {
             text[key] = value;
         } else {
             bytes[ToHex(key)] = ToHex(value);

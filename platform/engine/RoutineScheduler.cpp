@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/DepthScope.h"
@@ -204,9 +205,16 @@ void RoutineScheduler::Release(RoutineState& state)
 
 void RoutineScheduler::StopAll()
 {
+    // Compacting only at the end keeps the indexes valid while frames unwind
+    // (their destructors may start or stop routines).
+    const bool wasTicking = std::exchange(ticking, true);
     for (std::size_t i = 0; i < states.size(); ++i) {
         const auto state = states[i];
         Stop(*state);
+    }
+    ticking = wasTicking;
+    if (!ticking) {
+        Compact();
     }
 }
 

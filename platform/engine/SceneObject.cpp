@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 
 namespace engine {
@@ -68,6 +69,8 @@ SceneObject& SceneObject::Create(std::string name, SceneObject* parent)
         created.parent = parent;
         created.scene = parent->scene;
         created.activeInHierarchy = parent->activeInHierarchy;
+        // Made under an object that is being torn down: it goes with it, unwoken.
+        created.destroying = parent->destroying;
         parent->children.push_back(std::move(object));
     } else {
         Scene& scene = engine.GetScenes().ActiveScene();
@@ -143,6 +146,11 @@ std::unique_ptr<SceneObject> SceneObject::Extract(SceneObject& child)
 void SceneObject::SetParent(SceneObject* newParent)
 {
     if (newParent == parent || newParent == this || destroying) {
+        return;
+    }
+    if (newParent != nullptr && newParent->destroying) {
+        Log::Warning(
+            "SceneObject '" + name + "' not moved under '" + newParent->name + "', which is being destroyed");
         return;
     }
     for (SceneObject* up = newParent; up != nullptr; up = up->parent) {

@@ -22,14 +22,14 @@ std::optional<int> HexDigit(char c)
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Color> Color::FromHex(std::string_view hex)
 {
     if (hex.empty() || hex.front() != '#' || (hex.size() != 7 && hex.size() != 9)) {
         return std::nullopt;
     }
-    std::uint8_t bytes[4] = {0, 0, 0, 255};
+    std::uint8_t bytes[4] = { 0, 0, 0, 255 };
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
         const auto high = HexDigit(hex[i + 1]);
         const auto low = HexDigit(hex[i + 2]);
@@ -46,4 +46,4 @@ std::uint8_t Color::ToByte(float channel)
     return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
 
-}  // namespace render
+} // namespace render

@@ -2,11 +2,11 @@
 // renderer records it for tests.
 #pragma once
 
-#include "platform/render/Color.h"
-#include "platform/render/Geometry.h"
-
 #include <optional>
 #include <string>
+
+#include "platform/render/Color.h"
+#include "platform/render/Geometry.h"
 
 namespace render {
 
@@ -22,4 +22,4 @@ struct DrawCommand {
     float angle = 0.0f;
 };
 
-}  // namespace render
+} // namespace render

@@ -1,13 +1,13 @@
 // Font loading, per-character fallback, measuring and line rendering.
 #include "platform/render/FontLibrary.h"
 
-#include "platform/engine/Log.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+
+#include "platform/engine/Log.h"
 
 namespace render {
 
@@ -19,13 +19,14 @@ struct FontFiles {
 };
 
 // Debian's fonts-dejavu-core and fonts-noto-core.
-constexpr std::array<FontFiles, 3> FONT_CHAIN{{
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
-    {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-        "/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf"},
-    {"/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
-        "/usr/share/fonts/truetype/noto/NotoSansHebrew-Bold.ttf"},
-}};
+constexpr std::array<FontFiles, 3> FONT_CHAIN{ {
+    { "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" },
+    { "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+        "/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf" },
+    { "/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf",
+        "/usr/share/fonts/truetype/noto/NotoSansHebrew-Bold.ttf" },
+} };
 
 // Rendered lines kept before the cache starts over; a frame shows far fewer.
 constexpr std::size_t MAX_CACHED_IMAGES = 4096;
@@ -64,7 +65,7 @@ std::string Key(std::string_view utf8, FontWeight weight, int size)
     return fmt::format("{}|{}|{}", size, weight == FontWeight::Bold ? 'b' : 'r', utf8);
 }
 
-}  // namespace
+} // namespace
 
 FontLibrary& FontLibrary::Shared()
 {
@@ -100,7 +101,8 @@ TTF_Font* FontLibrary::Face(std::size_t chainIndex, FontWeight weight, int size)
     const FontFiles& files = FONT_CHAIN.at(chainIndex);
     TTF_Font* face = TTF_OpenFont(weight == FontWeight::Bold ? files.bold : files.regular, size);
     if (face == nullptr) {
-        engine::Log::Error(fmt::format("FontLibrary: cannot open font {}: {}", files.regular, TTF_GetError()));
+        engine::Log::Error(
+            fmt::format("FontLibrary: cannot open font {}: {}", files.regular, TTF_GetError()));
     }
     faces.emplace(key, face);
     return face;
@@ -128,7 +130,7 @@ std::vector<FontLibrary::Segment> FontLibrary::Split(std::string_view utf8, Font
             }
         }
         if (segments.empty() || segments.back().font != chosen) {
-            segments.push_back({chosen, {}});
+            segments.push_back({ chosen, {} });
         }
         segments.back().text.append(utf8.substr(start, i - start));
     }
@@ -144,7 +146,7 @@ int FontLibrary::LineHeight(int size)
 Vec2 FontLibrary::Measure(std::string_view utf8, FontWeight weight, int size)
 {
     if (!available || size <= 0) {
-        return {0.0f, static_cast<float>(std::max(size, 0))};
+        return { 0.0f, static_cast<float>(std::max(size, 0)) };
     }
     const std::string key = Key(utf8, weight, size);
     if (auto found = sizes.find(key); found != sizes.end()) {
@@ -162,7 +164,7 @@ Vec2 FontLibrary::Measure(std::string_view utf8, FontWeight weight, int size)
     if (sizes.size() > MAX_CACHED_IMAGES * 4) {
         sizes.clear();
     }
-    const Vec2 measured{static_cast<float>(total), static_cast<float>(LineHeight(size))};
+    const Vec2 measured{ static_cast<float>(total), static_cast<float>(LineHeight(size)) };
     sizes.emplace(key, measured);
     return measured;
 }
@@ -189,7 +191,8 @@ std::shared_ptr<Texture> FontLibrary::Render(std::string_view utf8, FontWeight w
         }
         ascent = std::max(ascent, TTF_FontAscent(face));
         descent = std::max(descent, -TTF_FontDescent(face));
-        parts.emplace_back(TTF_RenderUTF8_Blended(face, segment.text.c_str(), SDL_Color{255, 255, 255, 255}));
+        parts.emplace_back(
+            TTF_RenderUTF8_Blended(face, segment.text.c_str(), SDL_Color{ 255, 255, 255, 255 }));
         if (parts.back()) {
             width += parts.back()->w;
         }
@@ -207,7 +210,7 @@ std::shared_ptr<Texture> FontLibrary::Render(std::string_view utf8, FontWeight w
             continue;
         }
         TTF_Font* face = Face(segments[k].font, weight, size);
-        SDL_Rect to{x, ascent - TTF_FontAscent(face), parts[k]->w, parts[k]->h};
+        SDL_Rect to{ x, ascent - TTF_FontAscent(face), parts[k]->w, parts[k]->h };
         SDL_SetSurfaceBlendMode(parts[k].get(), SDL_BLENDMODE_NONE);
         SDL_BlitSurface(parts[k].get(), nullptr, line->Surface(), &to);
         x += parts[k]->w;
@@ -219,4 +222,4 @@ std::shared_ptr<Texture> FontLibrary::Render(std::string_view utf8, FontWeight w
     return line;
 }
 
-}  // namespace render
+} // namespace render

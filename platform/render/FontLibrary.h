@@ -3,9 +3,6 @@
 // Each character takes the first font of the chain that has it.
 #pragma once
 
-#include "platform/render/Geometry.h"
-#include "platform/render/Texture.h"
-
 #include <SDL_ttf.h>
 
 #include <map>
@@ -15,6 +12,9 @@
 #include <tuple>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/render/Geometry.h"
+#include "platform/render/Texture.h"
 
 namespace render {
 
@@ -53,4 +53,4 @@ private:
     std::unordered_map<std::string, Vec2> sizes;
 };
 
-}  // namespace render
+} // namespace render

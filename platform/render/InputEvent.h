@@ -2,14 +2,23 @@
 // and releases (mouse and touch alike), keys, typed text, focus and quit.
 #pragma once
 
-#include "platform/render/Geometry.h"
-
 #include <string>
+
+#include "platform/render/Geometry.h"
 
 namespace render {
 
 // Background and Foreground: the window was minimised or restored (a phone app leaving and coming back).
-enum class InputEventKind { PointerDown, PointerMove, PointerUp, KeyDown, TextInput, Background, Foreground, Quit };
+enum class InputEventKind {
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    KeyDown,
+    TextInput,
+    Background,
+    Foreground,
+    Quit
+};
 
 struct InputEvent {
     InputEventKind kind = InputEventKind::PointerMove;
@@ -20,4 +29,4 @@ struct InputEvent {
     std::string text;
 };
 
-}  // namespace render
+} // namespace render

@@ -3,13 +3,13 @@
 // The SDL renderer draws; the headless renderer records (and may also draw).
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "platform/render/Color.h"
 #include "platform/render/Geometry.h"
 #include "platform/render/ScreenFit.h"
 #include "platform/render/Texture.h"
-
-#include <optional>
-#include <string_view>
 
 namespace render {
 
@@ -20,13 +20,15 @@ public:
     virtual void BeginFrame(Color clear) = 0;
     virtual void FillRect(const Rect& dst, Color color) = 0;
     // angle in degrees, clockwise, about the centre of dst.
-    virtual void DrawTexture(const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle = 0.0f)
+    virtual void DrawTexture(
+        const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle = 0.0f)
         = 0;
     // A rendered line of text; text is what it shows (recorded by the headless renderer).
     virtual void DrawText(const Texture& image, const Rect& dst, Color tint, std::string_view text)
     {
         (void)text;
-        DrawTexture(image, {0, 0, static_cast<float>(image.Width()), static_cast<float>(image.Height())}, dst, tint);
+        DrawTexture(image, { 0, 0, static_cast<float>(image.Width()), static_cast<float>(image.Height()) },
+            dst, tint);
     }
     virtual void SetClip(std::optional<Rect> clip) = 0;
     virtual void EndFrame() = 0;
@@ -38,4 +40,4 @@ protected:
     ScreenFit fit;
 };
 
-}  // namespace render
+} // namespace render

@@ -1,11 +1,11 @@
 // Resource lookup with names confined to the asset folders.
 #include "platform/render/Resources.h"
 
-#include "platform/engine/Log.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+
+#include "platform/engine/Log.h"
 
 namespace render {
 
@@ -69,7 +69,7 @@ std::shared_ptr<Texture> Resources::LoadTexture(std::string_view name)
         return found->second;
     }
     std::shared_ptr<Texture> texture;
-    if (auto path = Find(name, {".png", ""})) {
+    if (auto path = Find(name, { ".png", "" })) {
         texture = Texture::LoadPng(*path, key);
     }
     if (texture) {
@@ -83,7 +83,7 @@ Sprite Resources::LoadSprite(std::string_view name)
     Sprite sprite = Sprite::Whole(LoadTexture(name));
     // A sliceable picture has its borders beside it: "<name>.border" holding "left top right bottom".
     if (sprite) {
-        if (auto borderFile = Find(std::string(name) + ".border", {""})) {
+        if (auto borderFile = Find(std::string(name) + ".border", { "" })) {
             std::ifstream in(*borderFile);
             SliceBorder border;
             if (in >> border.left >> border.top >> border.right >> border.bottom) {
@@ -94,4 +94,4 @@ Sprite Resources::LoadSprite(std::string_view name)
     return sprite;
 }
 
-}  // namespace render
+} // namespace render

@@ -4,9 +4,6 @@
 // asset folders: "..", absolute paths, backslashes and NUL make it absent.
 #pragma once
 
-#include "platform/render/Sprite.h"
-#include "platform/render/Texture.h"
-
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -16,6 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+
 namespace render {
 
 class Resources {
@@ -24,14 +24,18 @@ public:
     static Resources& Shared();
 
     Resources() = default;
-    explicit Resources(std::vector<std::filesystem::path> roots) : roots(std::move(roots)) {}
+    explicit Resources(std::vector<std::filesystem::path> roots)
+        : roots(std::move(roots))
+    {
+    }
 
     void AddRoot(std::filesystem::path root) { roots.push_back(std::move(root)); }
     const std::vector<std::filesystem::path>& Roots() const { return roots; }
 
     static bool IsSafeName(std::string_view name);
     // The first existing file name + one of the extensions under a root.
-    std::optional<std::filesystem::path> Find(std::string_view name, std::initializer_list<std::string_view> extensions) const;
+    std::optional<std::filesystem::path> Find(
+        std::string_view name, std::initializer_list<std::string_view> extensions) const;
 
     // A PNG by name, loaded once; null when absent.
     std::shared_ptr<Texture> LoadTexture(std::string_view name);
@@ -43,4 +47,4 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
 };
 
-}  // namespace render
+} // namespace render

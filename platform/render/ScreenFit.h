@@ -29,10 +29,10 @@ public:
 private:
     void Update();
 
-    Vec2 designSize{DESIGN_WIDTH, DESIGN_HEIGHT};
-    Vec2 outputSize{DESIGN_WIDTH, DESIGN_HEIGHT};
+    Vec2 designSize{ DESIGN_WIDTH, DESIGN_HEIGHT };
+    Vec2 outputSize{ DESIGN_WIDTH, DESIGN_HEIGHT };
     float scale = 1.0f;
     Vec2 offset;
 };
 
-}  // namespace render
+} // namespace render

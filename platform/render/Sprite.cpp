@@ -8,8 +8,8 @@ Sprite Sprite::Whole(std::shared_ptr<Texture> texture)
     if (!texture) {
         return {};
     }
-    const Rect region{0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
-    return FromRegion(std::move(texture), region, {0.5f, 0.5f});
+    const Rect region{ 0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height()) };
+    return FromRegion(std::move(texture), region, { 0.5f, 0.5f });
 }
 
 Sprite Sprite::FromRegion(std::shared_ptr<Texture> texture, Rect region, Vec2 pivot)
@@ -22,4 +22,4 @@ Sprite Sprite::FromRegion(std::shared_ptr<Texture> texture, Rect region, Vec2 pi
     return sprite;
 }
 
-}  // namespace render
+} // namespace render

@@ -2,11 +2,11 @@
 // sprite renderers show it. Copied by value; the texture is shared.
 #pragma once
 
-#include "platform/render/Geometry.h"
-#include "platform/render/Texture.h"
-
 #include <memory>
 #include <string>
+
+#include "platform/render/Geometry.h"
+#include "platform/render/Texture.h"
 
 namespace render {
 
@@ -22,8 +22,8 @@ struct SliceBorder {
 
 struct Sprite {
     std::shared_ptr<Texture> texture;
-    Rect region;               // in texture pixels
-    Vec2 pivot{0.5f, 0.5f};    // 0..1 within the region
+    Rect region; // in texture pixels
+    Vec2 pivot{ 0.5f, 0.5f }; // 0..1 within the region
     SliceBorder border;
     std::string name;
 
@@ -33,7 +33,7 @@ struct Sprite {
     static Sprite FromRegion(std::shared_ptr<Texture> texture, Rect region, Vec2 pivot);
 
     explicit operator bool() const { return texture != nullptr; }
-    Vec2 Size() const { return {region.w, region.h}; }
+    Vec2 Size() const { return { region.w, region.h }; }
 };
 
-}  // namespace render
+} // namespace render

@@ -25,14 +25,16 @@ void SpriteDraw::Sliced(Renderer& renderer, const Sprite& sprite, const Rect& ds
     const float shrinkX = std::min(1.0f, dst.w / std::max(1.0f, b.left + b.right));
     const float shrinkY = std::min(1.0f, dst.h / std::max(1.0f, b.top + b.bottom));
     const Rect& r = sprite.region;
-    const float srcX[4] = {r.x, r.x + b.left, r.Right() - b.right, r.Right()};
-    const float srcY[4] = {r.y, r.y + b.top, r.Bottom() - b.bottom, r.Bottom()};
-    const float dstX[4] = {dst.x, dst.x + b.left * shrinkX, dst.Right() - b.right * shrinkX, dst.Right()};
-    const float dstY[4] = {dst.y, dst.y + b.top * shrinkY, dst.Bottom() - b.bottom * shrinkY, dst.Bottom()};
+    const float srcX[4] = { r.x, r.x + b.left, r.Right() - b.right, r.Right() };
+    const float srcY[4] = { r.y, r.y + b.top, r.Bottom() - b.bottom, r.Bottom() };
+    const float dstX[4] = { dst.x, dst.x + b.left * shrinkX, dst.Right() - b.right * shrinkX, dst.Right() };
+    const float dstY[4] = { dst.y, dst.y + b.top * shrinkY, dst.Bottom() - b.bottom * shrinkY, dst.Bottom() };
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            const Rect src{srcX[column], srcY[row], srcX[column + 1] - srcX[column], srcY[row + 1] - srcY[row]};
-            const Rect out{dstX[column], dstY[row], dstX[column + 1] - dstX[column], dstY[row + 1] - dstY[row]};
+            const Rect src{ srcX[column], srcY[row], srcX[column + 1] - srcX[column],
+                srcY[row + 1] - srcY[row] };
+            const Rect out{ dstX[column], dstY[row], dstX[column + 1] - dstX[column],
+                dstY[row + 1] - dstY[row] };
             if (!src.IsEmpty() && !out.IsEmpty()) {
                 renderer.DrawTexture(*sprite.texture, src, out, tint);
             }
@@ -40,8 +42,8 @@ void SpriteDraw::Sliced(Renderer& renderer, const Sprite& sprite, const Rect& ds
     }
 }
 
-void SpriteDraw::Filled(Renderer& renderer, const Sprite& sprite, const Rect& dst, Color tint, FillMethod method,
-    FillOrigin origin, float amount)
+void SpriteDraw::Filled(Renderer& renderer, const Sprite& sprite, const Rect& dst, Color tint,
+    FillMethod method, FillOrigin origin, float amount)
 {
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (!sprite.texture || amount <= 0.0f) {
@@ -67,4 +69,4 @@ void SpriteDraw::Filled(Renderer& renderer, const Sprite& sprite, const Rect& ds
     renderer.DrawTexture(*sprite.texture, src, out, tint);
 }
 
-}  // namespace render
+} // namespace render

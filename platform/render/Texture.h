@@ -1,9 +1,10 @@
-// An image in memory (RGBA pixels in an SDL surface), loaded from PNG or made in
+// An image in memory (32-bit ARGB pixels, the format SDL blits fastest), loaded from PNG or made in
 // code. Renderers upload it on first use and drop their copy when it is gone.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,8 @@ public:
     static std::shared_ptr<Texture> FromSurface(SurfacePtr surface, std::string name);
     // Null (and a logged line) when the file is missing or not an image.
     static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& path, std::string name);
+    // A PNG or JPEG held in memory (a downloaded picture); null (logged) when unreadable.
+    static std::shared_ptr<Texture> FromEncoded(const void* bytes, std::size_t size, std::string name);
     // A blank transparent image to draw into.
     static std::shared_ptr<Texture> Create(int width, int height, std::string name);
 
@@ -35,7 +38,9 @@ public:
     SDL_Surface* Surface() const { return surface.get(); }
 
     // Pixel at (x, y) as 0xRRGGBBAA; 0 outside the image.
-    std::uint32_t PixelAt(int x, int y) const;
+    std::uint32_t PixelAt(int x, int y) const { return SurfacePixel(surface.get(), x, y); }
+    // The same for any 32-bit surface.
+    static std::uint32_t SurfacePixel(const SDL_Surface* surface, int x, int y);
 
 private:
     SurfacePtr surface;
@@ -43,4 +48,4 @@ private:
     std::uint64_t id;
 };
 
-}  // namespace render
+} // namespace render

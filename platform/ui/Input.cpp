@@ -20,4 +20,4 @@ bool Input::IsPointerPressed()
     return UiSystem::HasInstance() && UiSystem::Instance().GetEvents().IsAnyPressed();
 }
 
-}  // namespace ui
+} // namespace ui

@@ -1,9 +1,9 @@
 // Game code's view of the keyboard and pointer this frame, from the UiSystem.
 #pragma once
 
-#include "platform/render/Geometry.h"
-
 #include <string>
+
+#include "platform/render/Geometry.h"
 
 namespace ui {
 
@@ -15,4 +15,4 @@ public:
     static bool IsPointerPressed();
 };
 
-}  // namespace ui
+} // namespace ui

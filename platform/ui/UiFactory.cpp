@@ -1,12 +1,12 @@
 // Widget construction.
 #include "platform/ui/UiFactory.h"
 
+#include <vector>
+
 #include "platform/render/Resources.h"
 #include "platform/ui/core/Mask.h"
 #include "platform/ui/core/RectTransform.h"
 #include "platform/ui/layout/LayoutGroup.h"
-
-#include <vector>
 
 namespace ui {
 
@@ -31,15 +31,16 @@ Image& UiFactory::CreateImage(
     return image;
 }
 
-Image& UiFactory::CreatePanel(engine::SceneObject& parent, std::string name, render::Rect rect, render::Color color)
+Image& UiFactory::CreatePanel(
+    engine::SceneObject& parent, std::string name, render::Rect rect, render::Color color)
 {
     Image& image = CreateObject(parent, std::move(name), rect).AddComponent<Image>();
     image.SetColor(color);
     return image;
 }
 
-Label& UiFactory::CreateLabel(engine::SceneObject& parent, std::string name, render::Rect rect, std::string text,
-    int fontSize, HorizontalAlign align)
+Label& UiFactory::CreateLabel(engine::SceneObject& parent, std::string name, render::Rect rect,
+    std::string text, int fontSize, HorizontalAlign align)
 {
     Label& label = CreateObject(parent, std::move(name), rect).AddComponent<Label>();
     label.SetText(std::move(text));
@@ -49,13 +50,13 @@ Label& UiFactory::CreateLabel(engine::SceneObject& parent, std::string name, ren
     return label;
 }
 
-Button& UiFactory::CreateButton(
-    engine::SceneObject& parent, std::string name, render::Rect rect, std::string text, std::string_view sprite)
+Button& UiFactory::CreateButton(engine::SceneObject& parent, std::string name, render::Rect rect,
+    std::string text, std::string_view sprite)
 {
     Image& image = CreateImage(parent, std::move(name), rect, Sprite(sprite), ImageType::Sliced);
     engine::SceneObject& object = image.Object();
     if (!text.empty()) {
-        Label& label = CreateLabel(object, "Text", {0, 0, rect.w, rect.h}, std::move(text), 44);
+        Label& label = CreateLabel(object, "Text", { 0, 0, rect.w, rect.h }, std::move(text), 44);
         label.Settings().bold = true;
         RectTransform::Of(label.Object()).Stretch();
     }
@@ -64,7 +65,8 @@ Button& UiFactory::CreateButton(
 
 Toggle& UiFactory::CreateToggle(engine::SceneObject& parent, std::string name, render::Rect rect, bool on)
 {
-    Image& image = CreateImage(parent, std::move(name), rect, Sprite(on ? "Images/ui/toggle_on" : "Images/ui/toggle_off"));
+    Image& image = CreateImage(
+        parent, std::move(name), rect, Sprite(on ? "Images/ui/toggle_on" : "Images/ui/toggle_off"));
     Toggle& toggle = image.Object().AddComponent<Toggle>();
     toggle.SetIsOn(on, Notify::No);
     toggle.SetSprites(Sprite("Images/ui/toggle_on"), Sprite("Images/ui/toggle_off"));
@@ -73,16 +75,18 @@ Toggle& UiFactory::CreateToggle(engine::SceneObject& parent, std::string name, r
 
 Slider& UiFactory::CreateSlider(engine::SceneObject& parent, std::string name, render::Rect rect, float value)
 {
-    Image& track = CreateImage(parent, std::move(name), rect, Sprite("Images/ui/slider_track"), ImageType::Sliced);
+    Image& track
+        = CreateImage(parent, std::move(name), rect, Sprite("Images/ui/slider_track"), ImageType::Sliced);
     engine::SceneObject& object = track.Object();
-    Image& fill = CreateImage(object, "Fill", {0, 0, rect.w, rect.h}, Sprite("Images/ui/slider_fill"), ImageType::Filled);
+    Image& fill = CreateImage(
+        object, "Fill", { 0, 0, rect.w, rect.h }, Sprite("Images/ui/slider_fill"), ImageType::Filled);
     RectTransform::Of(fill.Object()).Stretch();
     fill.SetRaycastTarget(false);
     const float knob = rect.h * 1.6f;
-    Image& handle = CreateImage(object, "Handle", {0, 0, knob, knob}, Sprite("Images/ui/slider_handle"));
+    Image& handle = CreateImage(object, "Handle", { 0, 0, knob, knob }, Sprite("Images/ui/slider_handle"));
     handle.SetRaycastTarget(false);
     RectTransform& handleRect = RectTransform::Of(handle.Object());
-    handleRect.SetPivot({0.5f, 0.5f});
+    handleRect.SetPivot({ 0.5f, 0.5f });
     Slider& slider = object.AddComponent<Slider>();
     slider.SetTargetGraphic(&handle);
     slider.SetParts(&fill, &handleRect);
@@ -93,10 +97,12 @@ Slider& UiFactory::CreateSlider(engine::SceneObject& parent, std::string name, r
 InputField& UiFactory::CreateInputField(
     engine::SceneObject& parent, std::string name, render::Rect rect, std::string placeholder, int limit)
 {
-    Image& box = CreateImage(parent, std::move(name), rect, Sprite("Images/ui/input_field"), ImageType::Sliced);
+    Image& box
+        = CreateImage(parent, std::move(name), rect, Sprite("Images/ui/input_field"), ImageType::Sliced);
     engine::SceneObject& object = box.Object();
-    const render::Rect inner{24, 0, rect.w - 48, rect.h};
-    Label& hint = CreateLabel(object, "Placeholder", inner, std::move(placeholder), 40, HorizontalAlign::Left);
+    const render::Rect inner{ 24, 0, rect.w - 48, rect.h };
+    Label& hint
+        = CreateLabel(object, "Placeholder", inner, std::move(placeholder), 40, HorizontalAlign::Left);
     hint.SetColor(render::Color::Rgb(150, 155, 165));
     Label& text = CreateLabel(object, "Text", inner, "", 40, HorizontalAlign::Left);
     text.SetColor(render::Color::Rgb(30, 32, 40));
@@ -112,7 +118,7 @@ ScrollView& UiFactory::CreateScrollView(engine::SceneObject& parent, std::string
     Image& viewport = CreatePanel(parent, std::move(name), rect, render::Color::Rgb(0, 0, 0, 60));
     engine::SceneObject& object = viewport.Object();
     object.AddComponent<Mask>();
-    engine::SceneObject& content = CreateObject(object, "Content", {0, 0, rect.w, rect.h});
+    engine::SceneObject& content = CreateObject(object, "Content", { 0, 0, rect.w, rect.h });
     LayoutGroup& layout = content.AddComponent<LayoutGroup>();
     layout.fitContent = true;
     ScrollView& scroll = object.AddComponent<ScrollView>();
@@ -121,7 +127,7 @@ ScrollView& UiFactory::CreateScrollView(engine::SceneObject& parent, std::string
     return scroll;
 }
 
-}  // namespace ui
+} // namespace ui
 
 namespace ui {
 
@@ -139,4 +145,4 @@ void UiFactory::DestroyAllChildren(engine::SceneObject& parent)
     }
 }
 
-}  // namespace ui
+} // namespace ui

@@ -8,6 +8,9 @@
 //     play.onClick.AddListener([] { ... });
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/render/Geometry.h"
 #include "platform/render/Sprite.h"
@@ -19,9 +22,6 @@
 #include "platform/ui/widgets/Slider.h"
 #include "platform/ui/widgets/Toggle.h"
 
-#include <string>
-#include <string_view>
-
 namespace ui {
 
 class UiFactory {
@@ -29,23 +29,26 @@ public:
     // A built-in picture ("Images/ui/button"); empty (plain colour) when missing.
     static render::Sprite Sprite(std::string_view name);
 
-    static engine::SceneObject& CreateObject(engine::SceneObject& parent, std::string name, render::Rect rect);
-    static Image& CreateImage(engine::SceneObject& parent, std::string name, render::Rect rect, render::Sprite sprite,
-        ImageType type = ImageType::Simple);
+    static engine::SceneObject& CreateObject(
+        engine::SceneObject& parent, std::string name, render::Rect rect);
+    static Image& CreateImage(engine::SceneObject& parent, std::string name, render::Rect rect,
+        render::Sprite sprite, ImageType type = ImageType::Simple);
     // A plain colour block.
-    static Image& CreatePanel(engine::SceneObject& parent, std::string name, render::Rect rect, render::Color color);
-    static Label& CreateLabel(engine::SceneObject& parent, std::string name, render::Rect rect, std::string text,
-        int fontSize = 40, HorizontalAlign align = HorizontalAlign::Center);
-    static Button& CreateButton(engine::SceneObject& parent, std::string name, render::Rect rect, std::string text,
-        std::string_view sprite = "Images/ui/button");
+    static Image& CreatePanel(
+        engine::SceneObject& parent, std::string name, render::Rect rect, render::Color color);
+    static Label& CreateLabel(engine::SceneObject& parent, std::string name, render::Rect rect,
+        std::string text, int fontSize = 40, HorizontalAlign align = HorizontalAlign::Center);
+    static Button& CreateButton(engine::SceneObject& parent, std::string name, render::Rect rect,
+        std::string text, std::string_view sprite = "Images/ui/button");
     static Toggle& CreateToggle(engine::SceneObject& parent, std::string name, render::Rect rect, bool on);
-    static Slider& CreateSlider(engine::SceneObject& parent, std::string name, render::Rect rect, float value);
-    static InputField& CreateInputField(
-        engine::SceneObject& parent, std::string name, render::Rect rect, std::string placeholder, int limit = 0);
+    static Slider& CreateSlider(
+        engine::SceneObject& parent, std::string name, render::Rect rect, float value);
+    static InputField& CreateInputField(engine::SceneObject& parent, std::string name, render::Rect rect,
+        std::string placeholder, int limit = 0);
     // Destroys every child of parent (at the end of the frame, or at once between frames).
     static void DestroyAllChildren(engine::SceneObject& parent);
     // A masked viewport with a content object under it that grows with a vertical layout.
     static ScrollView& CreateScrollView(engine::SceneObject& parent, std::string name, render::Rect rect);
 };
 
-}  // namespace ui
+} // namespace ui

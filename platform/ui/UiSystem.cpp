@@ -1,9 +1,13 @@
 // Frame hooks of the UI and the drawing walk.
 #include "platform/ui/UiSystem.h"
 
+#include <cassert>
+#include <optional>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/render/world/Camera.h"
 #include "platform/render/world/SpriteRenderer.h"
@@ -14,21 +18,20 @@
 #include "platform/ui/core/RectTransform.h"
 #include "platform/ui/layout/LayoutRebuilder.h"
 
-#include <cassert>
-#include <optional>
-
 namespace ui {
 
 namespace {
 UiSystem* current = nullptr;
 
-void DrawBranch(render::Renderer& renderer, RectTransform& rect, float alpha, std::optional<render::Rect> clip)
+void DrawBranch(
+    render::Renderer& renderer, RectTransform& rect, float alpha, std::optional<render::Rect> clip)
 {
     engine::SceneObject& object = rect.Object();
     if (!object.IsActiveInHierarchy() || object.IsBeingDestroyed()) {
         return;
     }
-    if (const auto* group = object.GetComponent<CanvasGroup>(); group != nullptr && group->IsActiveAndEnabled()) {
+    if (const auto* group = object.GetComponent<CanvasGroup>();
+        group != nullptr && group->IsActiveAndEnabled()) {
         alpha *= group->Alpha();
     }
     if (alpha <= 0.0f) {
@@ -58,7 +61,7 @@ void DrawBranch(render::Renderer& renderer, RectTransform& rect, float alpha, st
         DrawBranch(renderer, *child, alpha, inner);
     }
 }
-}  // namespace
+} // namespace
 
 UiSystem& UiSystem::Install(render::Renderer& renderer)
 {
@@ -179,4 +182,21 @@ void UiSystem::Render()
     renderer->EndFrame();
 }
 
-}  // namespace ui
+} // namespace ui
+
+namespace ui {
+
+bool UiSystem::SaveScreenshot(const std::filesystem::path& path, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    render::HeadlessRenderer image(width, height);
+    render::Renderer* shown = renderer;
+    renderer = &image;
+    Render();
+    renderer = shown;
+    return image.SavePng(path);
+}
+
+} // namespace ui

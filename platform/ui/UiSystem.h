@@ -8,6 +8,11 @@
 //     ui.Push(press);                                 // tests feed events; the program pumps its window
 #pragma once
 
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameSystems.h"
 #include "platform/render/Color.h"
@@ -17,10 +22,6 @@
 #include "platform/ui/input/EventSystem.h"
 #include "platform/ui/popup/PopupManager.h"
 #include "platform/ui/tween/Tweens.h"
-
-#include <set>
-#include <string>
-#include <vector>
 
 namespace render {
 class SdlWindow;
@@ -54,6 +55,9 @@ public:
     bool GetKeyDown(const std::string& key) const { return keysDown.count(key) != 0; }
     // Draws one frame now (also used by screenshots).
     void Render();
+    // Draws the current screen into an image of this size (letterboxed) and
+    // saves it: PNG, or JPEG for a .jpg name.
+    bool SaveScreenshot(const std::filesystem::path& path, int width, int height);
 
 protected:
     void Wake() override;
@@ -76,4 +80,4 @@ private:
     std::vector<engine::FrameSystems::SystemId> systems;
 };
 
-}  // namespace ui
+} // namespace ui

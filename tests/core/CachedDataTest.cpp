@@ -272,3 +272,14 @@ TEST(CachedDataRestartTest, ASavedCacheIsRestoredEqualAfterANewStart)
     ExpectSameRecords(restored, saved);
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(CachedDataStoreTest, ANameThatIsNotUtf8IsStillSaved)
+{
+    CachedData cache;
+    Fill(cache);
+    cache.profile->Name = "Ay\xFFla";
+    cache.Write();
+    ASSERT_TRUE(Stored().has_value());
+    EXPECT_EQ(Stored()->profile->n, "Ay\xEF\xBF\xBDla");
+    EXPECT_EQ(Stored()->boards->size(), 3U);
+}

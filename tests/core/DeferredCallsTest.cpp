@@ -7,6 +7,7 @@
 
 #include "core/ExtensionMethods.h"
 #include "core/RoutineStartHandler.h"
+#include "platform/backend/Task.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TestDriver.h"
 
@@ -139,6 +140,27 @@ TEST_F(DeferredCallsTest, WaitForWithoutALimitEndsOnlyWithTheTask)
     task->completed = true;
     driver.RunFrames(1);
     EXPECT_EQ(waitEndedAt, 120.25);
+}
+
+engine::Routine AwaitTask(backend::Task<int> task, bool& ended)
+{
+    co_await ExtensionMethods::WaitFor(task, 10);
+    ended = true;
+}
+
+TEST_F(DeferredCallsTest, WaitForEndsInTheFrameADatabaseTaskCompletes)
+{
+    backend::TaskCompletion<int> completion(driver.GetEngine().GetMainQueue());
+    const auto task = completion.GetTask();
+    bool ended = false;
+    Events::LaunchRoutine(AwaitTask(task, ended));
+    driver.RunFrames(3);
+    EXPECT_FALSE(ended);
+    completion.SetResult(5);
+    EXPECT_FALSE(ExtensionMethods::IsSuccess(task));
+    driver.RunFrames(1);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(ExtensionMethods::IsSuccess(task));
 }
 
 TEST_F(DeferredCallsTest, RemoveAllChildrenEmptiesTheNodeAtTheEndOfTheFrame)

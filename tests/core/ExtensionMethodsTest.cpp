@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Logger.h"
+#include "platform/backend/DatabaseError.h"
 #include "platform/engine/LogCapture.h"
 
 namespace {

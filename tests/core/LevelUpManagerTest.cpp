@@ -128,6 +128,14 @@ TEST_F(LevelUpManagerTest, GainExpGainsAtMostOneLevelPastTheNextLevelsTop)
     EXPECT_EQ(raised, std::vector<std::int32_t>{ 2 });
 }
 
+TEST_F(LevelUpManagerTest, GainExpBeforeAnyResetRisesFromNoLevelToTheFirst)
+{
+    manager.GainExp(10);
+    EXPECT_EQ(manager.level, 1);
+    EXPECT_EQ(manager.nextLevelXP, 299);
+    EXPECT_EQ(raised, std::vector<std::int32_t>{ 1 });
+}
+
 TEST_F(LevelUpManagerTest, GainExpStopsBelowTheLastLevel)
 {
     manager.ResetData(LevelUpManager::LevelToXP(97));

@@ -12,35 +12,28 @@
 #include "core/CoreHooks.h"
 #include "platform/engine/CrashReporter.h"
 #include "platform/engine/LogCapture.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/engine/TestDriver.h"
+#include "platform/ui/core/Label.h"
 
 namespace {
-
-class FakeLabel : public Logger::Label {
-public:
-    bool IsActiveInHierarchy() const override { return active; }
-    std::string GetText() const override { return text; }
-    void SetText(std::string value) override { text = std::move(value); }
-
-    bool active = true;
-    std::string text;
-};
 
 class LoggerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Logger::LOG_ENABLED = true;
-        Logger::logText = label;
+        Logger::logText = &label;
     }
     void TearDown() override
     {
         Logger::LOG_ENABLED = false;
-        Logger::logText.reset();
+        Logger::logText.Reset();
     }
 
+    engine::TestDriver driver;
     engine::LogCapture log;
-    std::shared_ptr<FakeLabel> label = std::make_shared<FakeLabel>();
+    ui::Label& label = engine::SceneObject::Create("LogText").AddComponent<ui::Label>();
 };
 
 TEST_F(LoggerTest, LoggingOffWritesNothingAnywhere)
@@ -51,7 +44,7 @@ TEST_F(LoggerTest, LoggingOffWritesNothingAnywhere)
     Logger::LogError("MM: error");
     Logger::LogException(std::runtime_error("failure"));
     EXPECT_TRUE(log.Lines().empty());
-    EXPECT_TRUE(label->text.empty());
+    EXPECT_TRUE(label.Text().empty());
 }
 
 TEST_F(LoggerTest, EachKindReachesTheConsoleAtItsLevel)
@@ -69,22 +62,23 @@ TEST_F(LoggerTest, EachKindReachesTheConsoleAtItsLevel)
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "GC: error"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Exception, "GC: failure"));
     EXPECT_EQ(log.Lines().size(), 4U);
-    EXPECT_EQ(label->text, "GC: info");
+    EXPECT_EQ(label.Text(), "GC: info");
 }
 
 TEST_F(LoggerTest, LabelShowsTheNewestLineFirstTrimmed)
 {
     Logger::Log("  first");
     Logger::Log("second\n");
-    EXPECT_EQ(label->text, "second\n\nfirst");
+    EXPECT_EQ(label.Text(), "second\n\nfirst");
 }
 
 TEST_F(LoggerTest, InactiveOrGoneLabelIsLeftAloneWhileTheConsoleStillGetsTheLine)
 {
-    label->active = false;
+    label.Object().SetActive(false);
     Logger::Log("MC: hidden");
-    EXPECT_TRUE(label->text.empty());
-    label.reset();
+    EXPECT_TRUE(label.Text().empty());
+    label.Object().Destroy();
+    driver.RunFrames(1);
     Logger::Log("MC: gone");
     EXPECT_TRUE(log.Contains("MC: hidden"));
     EXPECT_TRUE(log.Contains("MC: gone"));
@@ -95,7 +89,7 @@ TEST_F(LoggerTest, LinesFromAnotherThreadNeverTouchTheLabel)
     std::thread worker([] { Logger::Log("LRS: from the worker"); });
     worker.join();
     EXPECT_TRUE(log.Contains("LRS: from the worker"));
-    EXPECT_TRUE(label->text.empty());
+    EXPECT_TRUE(label.Text().empty());
 }
 
 } // namespace

@@ -1,17 +1,16 @@
 // Sign-in through the real server: refused tokens, refresh and reload outcomes,
 // and linking an identity that another user already holds.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <optional>
+
 #include "NetworkClient.h"
 #include "ServerFixture.h"
-
 #include "platform/backend/HostedServiceProtocol.h"
 #include "platform/backend/IdentityClient.h"
 #include "server/TokenSigner.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <cctype>
-#include <optional>
 
 namespace e2e {
 namespace {
@@ -27,16 +26,18 @@ protected:
     {
         std::optional<HostedResult<T>> result;
         call([&](const HostedResult<T>& value) { result = value; });
-        EXPECT_TRUE(PumpUntil({&client}, [&] { return result.has_value(); }));
+        EXPECT_TRUE(PumpUntil({ &client }, [&] { return result.has_value(); }));
         return result.value_or(HostedResult<T>::Failure({}));
     }
 
     UserResult SignInAnonymously(NetworkClient& client)
     {
-        return Await<backend::AuthClient::UserPtr>(client, [&](auto done) { client.auth.SignInAnonymously(done); });
+        return Await<backend::AuthClient::UserPtr>(
+            client, [&](auto done) { client.auth.SignInAnonymously(done); });
     }
 
-    backend::WebResponse Post(const std::string& route, const std::string& token, const nlohmann::json& body = {})
+    backend::WebResponse Post(
+        const std::string& route, const std::string& token, const nlohmann::json& body = {})
     {
         backend::WebRequest request;
         request.method = "POST";
@@ -80,8 +81,9 @@ TEST_F(NetworkAuthTest, ForgedExpiredAndWrongAudienceTokensAreRefused)
     const server::TokenSigner otherKey("another key of enough length");
     auto forged = session.token;
     forged.back() = forged.back() == 'A' ? 'B' : 'A';
-    const auto foreign = otherKey.Sign({{"sub", session.uid}}, config.authIssuer, config.authAudience, 0, 1LL << 40);
-    for (const auto& token : {forged, foreign, std::string("not a token"), std::string()}) {
+    const auto foreign
+        = otherKey.Sign({ { "sub", session.uid } }, config.authIssuer, config.authAudience, 0, 1LL << 40);
+    for (const auto& token : { forged, foreign, std::string("not a token"), std::string() }) {
         const auto reply = Post(protocol::AUTH_LOOKUP, token);
         EXPECT_EQ(reply.status, 401) << token;
         EXPECT_EQ(backend::HostedServiceError::FromResponse(reply).kind, HostedServiceErrorKind::UserInvalid);
@@ -90,16 +92,17 @@ TEST_F(NetworkAuthTest, ForgedExpiredAndWrongAudienceTokensAreRefused)
 
     const auto rightAudience = IdToken("ann", config.identityClientId);
     const auto wrongAudience = server->Identity().IssueIdToken("ann", "correct horse", "some-other-client");
-    const auto foreignId = otherKey.Sign({{"sub", "x"}}, config.identityIssuer, config.identityClientId, 0, 1LL << 40);
-    for (const auto& idToken : {wrongAudience, foreignId, session.token}) {
-        EXPECT_EQ(Post(protocol::AUTH_SIGN_IN_WITH_IDENTITY, "", {{"idToken", idToken}}).status, 401);
+    const auto foreignId
+        = otherKey.Sign({ { "sub", "x" } }, config.identityIssuer, config.identityClientId, 0, 1LL << 40);
+    for (const auto& idToken : { wrongAudience, foreignId, session.token }) {
+        EXPECT_EQ(Post(protocol::AUTH_SIGN_IN_WITH_IDENTITY, "", { { "idToken", idToken } }).status, 401);
     }
 
     AdvanceClock(std::chrono::seconds(config.tokenLifetimeSeconds + 1));
     EXPECT_EQ(Post(protocol::AUTH_LOOKUP, session.token).status, 401) << "expired access token";
-    EXPECT_EQ(Post(protocol::AUTH_SIGN_IN_WITH_IDENTITY, "", {{"idToken", rightAudience}}).status, 401)
+    EXPECT_EQ(Post(protocol::AUTH_SIGN_IN_WITH_IDENTITY, "", { { "idToken", rightAudience } }).status, 401)
         << "expired ID token";
-    EXPECT_EQ(Post(protocol::AUTH_REFRESH, "", {{"refreshToken", session.refreshToken}}).status, 200)
+    EXPECT_EQ(Post(protocol::AUTH_REFRESH, "", { { "refreshToken", session.refreshToken } }).status, 200)
         << "the refresh token outlives the access token";
 }
 
@@ -108,10 +111,12 @@ TEST_F(NetworkAuthTest, ReloadTellsAGoneUserApartFromANetworkError)
     NetworkClient client(Port());
     ASSERT_TRUE(SignInAnonymously(client).Ok());
     const auto uid = client.auth.UserId();
-    EXPECT_TRUE(Await<backend::AuthClient::UserPtr>(client, [&](auto done) { client.auth.Reload(done); }).Ok());
+    EXPECT_TRUE(
+        Await<backend::AuthClient::UserPtr>(client, [&](auto done) { client.auth.Reload(done); }).Ok());
 
     server->Auth().SetDisabled(uid, true);
-    const auto disabled = Await<backend::AuthClient::UserPtr>(client, [&](auto done) { client.auth.Reload(done); });
+    const auto disabled
+        = Await<backend::AuthClient::UserPtr>(client, [&](auto done) { client.auth.Reload(done); });
     ASSERT_FALSE(disabled.Ok());
     EXPECT_EQ(disabled.error->kind, HostedServiceErrorKind::UserInvalid);
     server->Auth().SetDisabled(uid, false);
@@ -134,11 +139,13 @@ TEST_F(NetworkAuthTest, LinkingAnIdentityHeldByAnotherUserIsAConflictWithCode10)
     NetworkClient second(Port());
     backend::IdentityClient identity(BaseUrl(), first.http);
     identity.Configure(config.identityClientId);
-    ASSERT_TRUE(Await<bool>(first, [&](auto done) { identity.CreateAccount("bob", "a long password", done); }).Ok());
+    ASSERT_TRUE(
+        Await<bool>(first, [&](auto done) { identity.CreateAccount("bob", "a long password", done); }).Ok());
     const auto idToken
         = Await<std::string>(first, [&](auto done) { identity.SignIn("bob", "a long password", done); });
     ASSERT_TRUE(idToken.Ok());
-    EXPECT_FALSE(Await<std::string>(first, [&](auto done) { identity.SignIn("bob", "wrong password", done); }).Ok());
+    EXPECT_FALSE(
+        Await<std::string>(first, [&](auto done) { identity.SignIn("bob", "wrong password", done); }).Ok());
 
     ASSERT_TRUE(SignInAnonymously(first).Ok());
     const auto user = first.auth.CurrentUser();
@@ -161,10 +168,10 @@ TEST_F(NetworkAuthTest, LinkingAnIdentityHeldByAnotherUserIsAConflictWithCode10)
         second, [&](auto done) { second.auth.SignInWithIdentity(*idToken.value, done); });
     ASSERT_TRUE(switched.Ok());
     EXPECT_EQ((*switched.value)->uid, user->uid);
-    PumpUntil({&second}, [&] { return stateChanges == 1; });
+    PumpUntil({ &second }, [&] { return stateChanges == 1; });
     EXPECT_EQ(stateChanges, 1);
     second.auth.SignOut();
-    PumpUntil({&second}, [&] { return stateChanges == 2; });
+    PumpUntil({ &second }, [&] { return stateChanges == 2; });
     EXPECT_EQ(second.auth.CurrentUser(), nullptr);
 }
 
@@ -180,8 +187,8 @@ TEST_F(NetworkAuthTest, CreatingAUserRunsTheHookOncePerUser)
     ASSERT_TRUE(SignInAnonymously(client).Ok());
     ASSERT_TRUE(SignInAnonymously(client).Ok());
     const std::lock_guard lock(mutex);
-    EXPECT_EQ(created, std::vector<std::string>{client.auth.UserId()});
+    EXPECT_EQ(created, std::vector<std::string>{ client.auth.UserId() });
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -2,6 +2,12 @@
 // main-thread queue, HTTP client, auth client and database over the WebSocket.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
 #include "platform/backend/AuthClient.h"
 #include "platform/backend/Database.h"
 #include "platform/backend/DatabaseClient.h"
@@ -9,17 +15,12 @@
 #include "platform/backend/WebSocketTransport.h"
 #include "platform/engine/MainThreadQueue.h"
 
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <string>
-#include <thread>
-
 namespace e2e {
 
 struct NetworkClient {
     explicit NetworkClient(std::uint16_t port, const std::string& instance = "default")
-        : http(queue), auth("http://127.0.0.1:" + std::to_string(port), queue, http)
+        : http(queue)
+        , auth("http://127.0.0.1:" + std::to_string(port), queue, http)
     {
         backend::WebSocketTransport::Options options;
         options.serverUrl = "ws://127.0.0.1:" + std::to_string(port);
@@ -36,7 +37,7 @@ struct NetworkClient {
     engine::MainThreadQueue queue;
     backend::HttpClient http;
     backend::AuthClient auth;
-    backend::WebSocketTransport* transport = nullptr;  // owned by the database client
+    backend::WebSocketTransport* transport = nullptr; // owned by the database client
     backend::Database database;
 };
 
@@ -59,4 +60,4 @@ inline bool PumpUntil(std::initializer_list<NetworkClient*> clients, const std::
     return true;
 }
 
-}  // namespace e2e
+} // namespace e2e

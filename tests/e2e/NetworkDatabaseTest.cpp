@@ -1,20 +1,19 @@
 // Two game clients sharing data through a real server over WebSockets: order of
 // delivery, reconnection after a restart, and bad messages from a raw socket.
-#include "NetworkClient.h"
-#include "ServerFixture.h"
-
-#include "platform/backend/DatabaseReference.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <vector>
+
+#include "NetworkClient.h"
+#include "ServerFixture.h"
+#include "platform/backend/DatabaseReference.h"
 
 namespace e2e {
 namespace {
@@ -32,8 +31,8 @@ protected:
             ASSERT_TRUE(result.Ok()) << result.error->ToString();
             done = true;
         });
-        ASSERT_TRUE(PumpUntil({&client}, [&] { return done; }));
-        ASSERT_TRUE(PumpUntil({&client}, [&] { return client.transport->IsConnected(); }));
+        ASSERT_TRUE(PumpUntil({ &client }, [&] { return done; }));
+        ASSERT_TRUE(PumpUntil({ &client }, [&] { return client.transport->IsConnected(); }));
     }
 };
 
@@ -46,21 +45,22 @@ TEST_F(NetworkDatabaseTest, WritesOfOneClientReachTheOthersListenerInOrder)
 
     std::vector<std::int64_t> seen;
     bool attached = false;
-    auto handle = reader.database.GetReference("shared/counter").OnValueChanged([&](const backend::DatabaseEvent& event) {
-        ASSERT_FALSE(event.error.has_value());
-        attached = true;
-        if (event.snapshot.Exists()) {
-            seen.push_back(event.snapshot.GetValue().AsInteger());
-        }
-    });
-    ASSERT_TRUE(PumpUntil({&writer, &reader}, [&] { return attached; }));
+    auto handle = reader.database.GetReference("shared/counter")
+                      .OnValueChanged([&](const backend::DatabaseEvent& event) {
+                          ASSERT_FALSE(event.error.has_value());
+                          attached = true;
+                          if (event.snapshot.Exists()) {
+                              seen.push_back(event.snapshot.GetValue().AsInteger());
+                          }
+                      });
+    ASSERT_TRUE(PumpUntil({ &writer, &reader }, [&] { return attached; }));
 
     constexpr int WRITES = 50;
     std::vector<backend::VoidTask> tasks;
     for (int i = 1; i <= WRITES; ++i) {
         tasks.push_back(writer.database.GetReference("shared/counter").SetValueAsync(i));
     }
-    ASSERT_TRUE(PumpUntil({&writer, &reader}, [&] { return !seen.empty() && seen.back() == WRITES; }));
+    ASSERT_TRUE(PumpUntil({ &writer, &reader }, [&] { return !seen.empty() && seen.back() == WRITES; }));
     std::vector<std::int64_t> expected;
     for (int i = 1; i <= WRITES; ++i) {
         expected.push_back(i);
@@ -80,23 +80,23 @@ TEST_F(NetworkDatabaseTest, ReconnectAfterRestartKeepsListenersAndPendingWrites)
     SignIn(reader);
 
     std::optional<std::string> latest;
-    auto handle = reader.database.GetReference("rooms/r1").OnValueChanged([&](const backend::DatabaseEvent& event) {
-        latest = event.snapshot.Exists() ? event.snapshot.GetValue().AsText() : "";
-    });
+    auto handle
+        = reader.database.GetReference("rooms/r1").OnValueChanged([&](const backend::DatabaseEvent& event) {
+              latest = event.snapshot.Exists() ? event.snapshot.GetValue().AsText() : "";
+          });
     ASSERT_TRUE(writer.database.GetReference("rooms/r1").SetValueAsync("before").IsValid());
-    ASSERT_TRUE(PumpUntil({&writer, &reader}, [&] { return latest == "before"; }));
+    ASSERT_TRUE(PumpUntil({ &writer, &reader }, [&] { return latest == "before"; }));
 
     const auto port = Port();
     server.reset();
-    ASSERT_TRUE(PumpUntil({&writer, &reader}, [&] {
-        return !writer.transport->IsConnected() && !reader.transport->IsConnected();
-    }));
+    ASSERT_TRUE(PumpUntil({ &writer, &reader },
+        [&] { return !writer.transport->IsConnected() && !reader.transport->IsConnected(); }));
     // Issued while the server is down: it stays pending and is sent once the connection is back.
     auto offline = writer.database.GetReference("rooms/r1").SetValueAsync("after");
     auto second = writer.database.GetReference("rooms/r2").SetValueAsync(2);
     StartServer(port);
 
-    ASSERT_TRUE(PumpUntil({&writer, &reader}, [&] { return latest == "after" && second.IsCompleted(); }));
+    ASSERT_TRUE(PumpUntil({ &writer, &reader }, [&] { return latest == "after" && second.IsCompleted(); }));
     EXPECT_TRUE(offline.IsCompletedSuccessfully());
     EXPECT_TRUE(second.IsCompletedSuccessfully());
     handle.Remove();
@@ -105,7 +105,8 @@ TEST_F(NetworkDatabaseTest, ReconnectAfterRestartKeepsListenersAndPendingWrites)
 // A raw WebSocket to the server, for messages no well-behaved client sends.
 class RawSocket {
 public:
-    RawSocket(std::uint16_t port, const std::string& instance) : socket(io)
+    RawSocket(std::uint16_t port, const std::string& instance)
+        : socket(io)
     {
         tcp::resolver resolver(io);
         boost::asio::connect(socket.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
@@ -135,11 +136,11 @@ TEST_F(NetworkDatabaseTest, MalformedMessagesGetErrorRepliesAndTheConnectionGoes
 {
     RawSocket raw(Port(), "default");
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"not json", "invalid_input"},
-        {"[1,2]", "invalid_input"},
-        {R"({"id":1})", "invalid_input"},
-        {R"({"id":2,"op":"get","path":"a"})", "permission_denied"},  // not signed in yet
-        {R"({"id":3,"op":"auth","token":"forged.token.value"})", "permission_denied"},
+        { "not json", "invalid_input" },
+        { "[1,2]", "invalid_input" },
+        { R"({"id":1})", "invalid_input" },
+        { R"({"id":2,"op":"get","path":"a"})", "permission_denied" }, // not signed in yet
+        { R"({"id":3,"op":"auth","token":"forged.token.value"})", "permission_denied" },
     };
     for (const auto& [message, kind] : cases) {
         raw.Send(message);
@@ -150,7 +151,7 @@ TEST_F(NetworkDatabaseTest, MalformedMessagesGetErrorRepliesAndTheConnectionGoes
     }
 
     const auto session = server->Auth().SignInAnonymously();
-    raw.Send(nlohmann::json{{"id", "a"}, {"op", "auth"}, {"token", session.token}}.dump());
+    raw.Send(nlohmann::json{ { "id", "a" }, { "op", "auth" }, { "token", session.token } }.dump());
     EXPECT_EQ(raw.Receive()->value("uid", std::string()), session.uid);
     raw.Send(R"({"id":4,"op":"set","path":"notes/n1","value":"hello"})");
     const auto reply = raw.Receive();
@@ -181,5 +182,5 @@ TEST_F(NetworkDatabaseTest, UnknownInstanceIsRefusedAtTheUpgrade)
     EXPECT_THROW(RawSocket(Port(), "no-such-instance"), boost::system::system_error);
 }
 
-}  // namespace
-}  // namespace e2e
+} // namespace
+} // namespace e2e

@@ -2,9 +2,6 @@
 // on a clock the test can move.
 #pragma once
 
-#include "server/Server.h"
-#include "server/ServerConfig.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+
+#include "server/Server.h"
+#include "server/ServerConfig.h"
 
 namespace e2e {
 
@@ -60,8 +60,8 @@ protected:
 
     std::filesystem::path dataDir;
     server::ServerConfig config;
-    std::atomic<std::int64_t> offsetMs{0};
+    std::atomic<std::int64_t> offsetMs{ 0 };
     std::unique_ptr<server::Server> server;
 };
 
-}  // namespace e2e
+} // namespace e2e

@@ -1,8 +1,6 @@
 // Draws every picture the game ships (board, checkers, dice faces, buttons,
 // panels, widget parts, icons, avatars, flags) into <out>/Images/... as PNG.
 // Sliceable pictures get a "<name>.border" file with their 9-slice borders.
-#include "PixelCanvas.h"
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "PixelCanvas.h"
 
 namespace fs = std::filesystem;
 using artgen::Hex;
@@ -33,7 +33,8 @@ void Save(const PixelCanvas& canvas, const std::string& name)
 
 void SaveBorder(const std::string& name, int border)
 {
-    std::ofstream(outRoot / (name + ".border")) << border << ' ' << border << ' ' << border << ' ' << border << '\n';
+    std::ofstream(outRoot / (name + ".border"))
+        << border << ' ' << border << ' ' << border << ' ' << border << '\n';
 }
 
 void Board()
@@ -55,9 +56,10 @@ void Board()
             const float px = x0 + i * pointW;
             const Rgba top = (i % 2 == 0) ? Hex(0xC8423A) : Hex(0xF1E3C4);
             const Rgba bottom = (i % 2 == 0) ? Hex(0xF1E3C4) : Hex(0xC8423A);
-            c.Triangle({px + 2, FRAME}, {px + pointW - 2, FRAME}, {px + pointW / 2, FRAME + innerH * 0.42f}, top);
-            c.Triangle({px + 2, H - FRAME}, {px + pointW - 2, H - FRAME},
-                {px + pointW / 2, H - FRAME - innerH * 0.42f}, bottom);
+            c.Triangle({ px + 2, FRAME }, { px + pointW - 2, FRAME },
+                { px + pointW / 2, FRAME + innerH * 0.42f }, top);
+            c.Triangle({ px + 2, H - FRAME }, { px + pointW - 2, H - FRAME },
+                { px + pointW / 2, H - FRAME - innerH * 0.42f }, bottom);
         }
     }
     c.RoundRect(FRAME + innerW, 0, BAR, H, 6, Hex(0x5A3319));
@@ -81,15 +83,15 @@ void Highlights()
     ring.Ring(48, 48, 47, 8, Hex(0xFFD54A));
     Save(ring, "Images/board/checker_highlight");
     PixelCanvas point(80, 360);
-    point.Triangle({0, 0}, {80, 0}, {40, 360}, Hex(0xFFE27A, 0.45f));
+    point.Triangle({ 0, 0 }, { 80, 0 }, { 40, 360 }, Hex(0xFFE27A, 0.45f));
     Save(point, "Images/board/point_highlight");
 }
 
 void Dice()
 {
     // Pip positions on a 3 x 3 grid for each face.
-    const std::vector<std::vector<int>> PIPS{
-        {4}, {0, 8}, {0, 4, 8}, {0, 2, 6, 8}, {0, 2, 4, 6, 8}, {0, 2, 3, 5, 6, 8}};
+    const std::vector<std::vector<int>> PIPS{ { 4 }, { 0, 8 }, { 0, 4, 8 }, { 0, 2, 6, 8 }, { 0, 2, 4, 6, 8 },
+        { 0, 2, 3, 5, 6, 8 } };
     for (int face = 1; face <= 6; ++face) {
         PixelCanvas c(128, 128);
         c.RoundRect(4, 8, 120, 118, 22, Hex(0x000000, 0.3f));
@@ -129,7 +131,7 @@ void Widgets()
     handle.Circle(36, 35, 32, Hex(0xFFFFFF));
     handle.Ring(36, 35, 32, 3, Hex(0xA8600C));
     Save(handle, "Images/ui/slider_handle");
-    for (const bool on : {true, false}) {
+    for (const bool on : { true, false }) {
         PixelCanvas t(128, 68);
         t.RoundRect(0, 0, 128, 68, 34, on ? Hex(0x3CB65A) : Hex(0x8B909B));
         t.Circle(on ? 94.0f : 34.0f, 34, 28, Hex(0xFFFFFF));
@@ -159,9 +161,9 @@ void Icons()
         c.RoundRect(42, 26, 12, 44, 5, Hex(0xC98A12));
     });
     Icon("gem", [](PixelCanvas& c) {
-        c.Triangle({14, 36}, {82, 36}, {48, 88}, Hex(0x2FA8E0));
-        c.Triangle({26, 14}, {70, 14}, {82, 36}, Hex(0x7FD3F7));
-        c.Triangle({26, 14}, {14, 36}, {82, 36}, Hex(0x5CC2EE));
+        c.Triangle({ 14, 36 }, { 82, 36 }, { 48, 88 }, Hex(0x2FA8E0));
+        c.Triangle({ 26, 14 }, { 70, 14 }, { 82, 36 }, Hex(0x7FD3F7));
+        c.Triangle({ 26, 14 }, { 14, 36 }, { 82, 36 }, Hex(0x5CC2EE));
     });
     Icon("gear", [ink](PixelCanvas& c) {
         for (int i = 0; i < 8; ++i) {
@@ -197,15 +199,15 @@ void Icons()
     });
     Icon("speaker", [ink](PixelCanvas& c) {
         c.RoundRect(14, 36, 20, 24, 3, ink);
-        c.Triangle({30, 48}, {58, 16}, {58, 80}, ink);
+        c.Triangle({ 30, 48 }, { 58, 16 }, { 58, 80 }, ink);
         c.Ring(58, 48, 30, 6, ink);
     });
     Icon("star", [](PixelCanvas& c) {
         const Rgba gold = Hex(0xFFC83D);
-        c.Triangle({48, 6}, {62, 86}, {34, 86}, gold);
-        c.Triangle({6, 36}, {90, 36}, {48, 66}, gold);
-        c.Triangle({48, 60}, {18, 88}, {30, 40}, gold);
-        c.Triangle({48, 60}, {78, 88}, {66, 40}, gold);
+        c.Triangle({ 48, 6 }, { 62, 86 }, { 34, 86 }, gold);
+        c.Triangle({ 6, 36 }, { 90, 36 }, { 48, 66 }, gold);
+        c.Triangle({ 48, 60 }, { 18, 88 }, { 30, 40 }, gold);
+        c.Triangle({ 48, 60 }, { 78, 88 }, { 66, 40 }, gold);
     });
     Icon("share", [ink](PixelCanvas& c) {
         c.Line(28, 48, 68, 24, 6, ink);
@@ -221,7 +223,7 @@ void Icons()
     });
     Icon("chat", [ink](PixelCanvas& c) {
         c.RoundRect(10, 14, 76, 54, 18, ink);
-        c.Triangle({24, 60}, {44, 60}, {20, 84}, ink);
+        c.Triangle({ 24, 60 }, { 44, 60 }, { 20, 84 }, ink);
     });
     Icon("trophy", [](PixelCanvas& c) {
         const Rgba gold = Hex(0xFFC83D);
@@ -241,10 +243,10 @@ void Icons()
 
 void Avatars()
 {
-    const unsigned BACKS[] = {0x5B8DEF, 0xEF7B5B, 0x5BCB8D, 0xC25BEF, 0xEFC45B, 0x5BD5EF, 0xEF5B9A, 0x8D9BA8,
-        0x7E5BEF, 0x6FBF4A, 0xE0894A, 0x4A8FE0};
-    const unsigned SKINS[] = {0xF2D0B1, 0xD9A47E, 0xA86F4C, 0x7A4B2E};
-    const unsigned SHIRTS[] = {0x2E3A59, 0xFFFFFF, 0x8E2B2B, 0x2B6B3F, 0x3F2B6B, 0x6B5B2B};
+    const unsigned BACKS[] = { 0x5B8DEF, 0xEF7B5B, 0x5BCB8D, 0xC25BEF, 0xEFC45B, 0x5BD5EF, 0xEF5B9A, 0x8D9BA8,
+        0x7E5BEF, 0x6FBF4A, 0xE0894A, 0x4A8FE0 };
+    const unsigned SKINS[] = { 0xF2D0B1, 0xD9A47E, 0xA86F4C, 0x7A4B2E };
+    const unsigned SHIRTS[] = { 0x2E3A59, 0xFFFFFF, 0x8E2B2B, 0x2B6B3F, 0x3F2B6B, 0x6B5B2B };
     for (int i = 0; i < 12; ++i) {
         PixelCanvas c(256, 256);
         c.Circle(128, 128, 127, Hex(BACKS[i]));
@@ -261,9 +263,9 @@ void Avatars()
 
 void Flags()
 {
-    const char* CODES[] = {"US", "GB", "DE", "FR", "IT", "ES", "RO", "TR", "IR", "IL", "SA", "AE", "EG", "IQ",
-        "GR", "RU", "UA", "PL", "NL", "BE", "PT", "BR", "AR", "MX", "CA", "AU", "IN", "CN", "JP", "KR", "SE", "NO",
-        "AT", "CH", "CY", "LB", "JO", "AZ", "GE", "AM"};
+    const char* CODES[] = { "US", "GB", "DE", "FR", "IT", "ES", "RO", "TR", "IR", "IL", "SA", "AE", "EG",
+        "IQ", "GR", "RU", "UA", "PL", "NL", "BE", "PT", "BR", "AR", "MX", "CA", "AU", "IN", "CN", "JP", "KR",
+        "SE", "NO", "AT", "CH", "CY", "LB", "JO", "AZ", "GE", "AM" };
     for (const char* code : CODES) {
         // A stand-in flag per code: three stripes in colours taken from the code.
         unsigned seed = static_cast<unsigned>(code[0]) * 131u + static_cast<unsigned>(code[1]) * 7919u;
@@ -282,7 +284,7 @@ void Flags()
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -25,15 +25,17 @@ bool InRoundRect(float px, float py, float x, float y, float w, float h, float r
     const float dy = py - cy;
     return px >= x && px <= x + w && py >= y && py <= y + h && dx * dx + dy * dy <= radius * radius;
 }
-}  // namespace
+} // namespace
 
 Rgba Hex(unsigned rgb, float alpha)
 {
-    return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha};
+    return { ((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha };
 }
 
 PixelCanvas::PixelCanvas(int width, int height)
-    : width(width), height(height), pixels(static_cast<std::size_t>(width * height), Rgba{0, 0, 0, 0})
+    : width(width)
+    , height(height)
+    , pixels(static_cast<std::size_t>(width * height), Rgba{ 0, 0, 0, 0 })
 {
 }
 
@@ -78,9 +80,8 @@ void PixelCanvas::Fill(float minX, float minY, float maxX, float maxY, Rgba colo
 
 void PixelCanvas::Circle(float cx, float cy, float radius, Rgba color)
 {
-    Fill(cx - radius, cy - radius, cx + radius, cy + radius, color, [=](float px, float py) {
-        return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius;
-    });
+    Fill(cx - radius, cy - radius, cx + radius, cy + radius, color,
+        [=](float px, float py) { return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius; });
 }
 
 void PixelCanvas::Ring(float cx, float cy, float radius, float thickness, Rgba color)
@@ -94,15 +95,16 @@ void PixelCanvas::Ring(float cx, float cy, float radius, float thickness, Rgba c
 
 void PixelCanvas::RoundRect(float x, float y, float w, float h, float radius, Rgba color)
 {
-    Fill(x, y, x + w, y + h, color, [=](float px, float py) { return InRoundRect(px, py, x, y, w, h, radius); });
+    Fill(x, y, x + w, y + h, color,
+        [=](float px, float py) { return InRoundRect(px, py, x, y, w, h, radius); });
 }
 
 void PixelCanvas::Triangle(std::array<float, 2> a, std::array<float, 2> b, std::array<float, 2> c, Rgba color)
 {
-    const float minX = std::min({a[0], b[0], c[0]});
-    const float maxX = std::max({a[0], b[0], c[0]});
-    const float minY = std::min({a[1], b[1], c[1]});
-    const float maxY = std::max({a[1], b[1], c[1]});
+    const float minX = std::min({ a[0], b[0], c[0] });
+    const float maxX = std::max({ a[0], b[0], c[0] });
+    const float minY = std::min({ a[1], b[1], c[1] });
+    const float maxY = std::max({ a[1], b[1], c[1] });
     Fill(minX, minY, maxX, maxY, color, [=](float px, float py) {
         const float d1 = Cross(a, b, px, py);
         const float d2 = Cross(b, c, px, py);
@@ -116,8 +118,8 @@ void PixelCanvas::Triangle(std::array<float, 2> a, std::array<float, 2> b, std::
 void PixelCanvas::Line(float x0, float y0, float x1, float y1, float thickness, Rgba color)
 {
     const float half = thickness * 0.5f;
-    Fill(std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half, std::max(y0, y1) + half, color,
-        [=](float px, float py) {
+    Fill(std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half, std::max(y0, y1) + half,
+        color, [=](float px, float py) {
             const float dx = x1 - x0;
             const float dy = y1 - y0;
             const float length2 = std::max(1e-6f, dx * dx + dy * dy);
@@ -132,8 +134,8 @@ void PixelCanvas::Gradient(float x, float y, float w, float h, float radius, Rgb
 {
     for (int row = static_cast<int>(y); row < static_cast<int>(y + h); ++row) {
         const float t = (row - y) / std::max(1.0f, h - 1);
-        const Rgba color{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
-            top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t};
+        const Rgba color{ top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+            top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t };
         Fill(x, static_cast<float>(row), x + w, static_cast<float>(row + 1), color, [=](float px, float py) {
             return py >= row && py < row + 1 && InRoundRect(px, py, x, y, w, h, radius);
         });
@@ -162,4 +164,4 @@ bool PixelCanvas::SavePng(const std::filesystem::path& path) const
     return saved;
 }
 
-}  // namespace artgen
+} // namespace artgen

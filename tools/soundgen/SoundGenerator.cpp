@@ -22,11 +22,14 @@ enum class Wave { Sine, Triangle, Square };
 
 class Track {
 public:
-    explicit Track(double seconds) : samples(static_cast<std::size_t>(seconds * RATE), 0.0) {}
+    explicit Track(double seconds)
+        : samples(static_cast<std::size_t>(seconds * RATE), 0.0)
+    {
+    }
 
     // A note with a quick attack and an exponential decay.
-    void Tone(double start, double length, double freq, double gain, Wave wave = Wave::Sine, double decay = 6.0,
-        double endFreq = 0.0)
+    void Tone(double start, double length, double freq, double gain, Wave wave = Wave::Sine,
+        double decay = 6.0, double endFreq = 0.0)
     {
         const std::size_t first = static_cast<std::size_t>(start * RATE);
         const std::size_t count = static_cast<std::size_t>(length * RATE);
@@ -88,7 +91,8 @@ public:
         out.write("data", 4);
         put32(dataBytes);
         for (const double s : samples) {
-            put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0, 1.0) * 32767))));
+            put16(static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0, 1.0) * 32767))));
         }
         return static_cast<bool>(out);
     }
@@ -113,7 +117,7 @@ void Chime(Track& t, double start, std::initializer_list<int> notes, double step
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -145,14 +149,15 @@ int main(int argc, char** argv)
     pop.Tone(0.09, 0.2, Note(14), 0.45, Wave::Sine, 14);
     save(pop, "msg-pop");
 
-    for (const auto& [name, pitch] : {std::pair{"checker_move_1", 220.0}, std::pair{"checker_move_2", 160.0}}) {
+    for (const auto& [name, pitch] :
+        { std::pair{ "checker_move_1", 220.0 }, std::pair{ "checker_move_2", 160.0 } }) {
         Track knock(0.15);
         knock.Noise(0, 0.12, 0.8, 45, 0.25);
         knock.Tone(0, 0.1, pitch, 0.5, Wave::Sine, 40);
         save(knock, name);
     }
 
-    for (const auto& [name, hits] : {std::pair{"dice_roll_start", 9}, std::pair{"dice_roll_01", 6}}) {
+    for (const auto& [name, hits] : { std::pair{ "dice_roll_start", 9 }, std::pair{ "dice_roll_01", 6 } }) {
         Track dice(0.7);
         for (int i = 0; i < hits; ++i) {
             const double at = 0.02 + i * (0.6 / hits) * (0.7 + 0.3 * ((i * 37) % 5) / 5.0);
@@ -163,7 +168,7 @@ int main(int argc, char** argv)
     }
 
     Track offer(0.8);
-    Chime(offer, 0, {0, 4, 7}, 0.12, 0.35);
+    Chime(offer, 0, { 0, 4, 7 }, 0.12, 0.35);
     save(offer, "double_offer");
 
     // Repeating clips are one loop long and end where they start.
@@ -187,7 +192,7 @@ int main(int argc, char** argv)
     save(findGame, "find_game");
 
     Track found(0.9);
-    Chime(found, 0, {0, 7, 12}, 0.1, 0.35);
+    Chime(found, 0, { 0, 7, 12 }, 0.1, 0.35);
     save(found, "opponent_found");
 
     Track lose(1.4);
@@ -197,16 +202,16 @@ int main(int argc, char** argv)
     save(lose, "lose");
 
     Track win(1.6);
-    Chime(win, 0, {0, 4, 7, 12, 16}, 0.11, 0.3);
+    Chime(win, 0, { 0, 4, 7, 12, 16 }, 0.11, 0.3);
     win.Tone(0.6, 0.9, Note(12), 0.25, Wave::Triangle, 2);
     save(win, "win");
 
     Track gem(0.9);
-    Chime(gem, 0, {12, 19, 24, 31}, 0.07, 0.3);
+    Chime(gem, 0, { 12, 19, 24, 31 }, 0.07, 0.3);
     save(gem, "gem_bonus");
 
     Track level(1.5);
-    Chime(level, 0, {0, 5, 9, 12}, 0.13, 0.3);
+    Chime(level, 0, { 0, 5, 9, 12 }, 0.13, 0.3);
     level.Tone(0.55, 0.9, Note(17), 0.3, Wave::Sine, 2);
     save(level, "level_up");
 
@@ -226,19 +231,20 @@ int main(int argc, char** argv)
 
     Track xp(0.8);
     xp.Tone(0, 0.7, 300, 0.35, Wave::Triangle, 3, 1500);
-    Chime(xp, 0.35, {24}, 0.1, 0.25);
+    Chime(xp, 0.35, { 24 }, 0.1, 0.25);
     save(xp, "xp");
 
     // Eight bars of soft chords that loop without a seam.
     constexpr double BAR = 2.0;
     Track music(BAR * 4);
-    const int CHORDS[4][3] = {{-9, -5, -2}, {-4, 0, 3}, {-7, -3, 0}, {-5, -1, 2}};
+    const int CHORDS[4][3] = { { -9, -5, -2 }, { -4, 0, 3 }, { -7, -3, 0 }, { -5, -1, 2 } };
     for (int bar = 0; bar < 4; ++bar) {
         for (const int n : CHORDS[bar]) {
             music.Tone(bar * BAR, BAR, Note(n), 0.09, Wave::Sine, 0.6);
         }
         for (int beat = 0; beat < 4; ++beat) {
-            music.Tone(bar * BAR + beat * BAR / 4, 0.3, Note(CHORDS[bar][beat % 3] + 12), 0.05, Wave::Triangle, 6);
+            music.Tone(
+                bar * BAR + beat * BAR / 4, 0.3, Note(CHORDS[bar][beat % 3] + 12), 0.05, Wave::Triangle, 6);
         }
     }
     save(music, "bg_music");

@@ -3,14 +3,15 @@
 
 namespace audio {
 
-VoiceId HeadlessAudioOutput::Start(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, double offset)
+VoiceId HeadlessAudioOutput::Start(
+    const std::shared_ptr<AudioClip>& clip, float volume, bool loop, double offset)
 {
     (void)offset;
     if (!clip) {
         return 0;
     }
     const VoiceId voice = nextVoice++;
-    records.push_back({VoiceAction::Start, voice, clip->Name(), volume, loop});
+    records.push_back({ VoiceAction::Start, voice, clip->Name(), volume, loop });
     return voice;
 }
 
@@ -26,22 +27,22 @@ std::string HeadlessAudioOutput::ClipOf(VoiceId voice) const
 
 void HeadlessAudioOutput::Stop(VoiceId voice)
 {
-    records.push_back({VoiceAction::Stop, voice, ClipOf(voice)});
+    records.push_back({ VoiceAction::Stop, voice, ClipOf(voice) });
 }
 
 void HeadlessAudioOutput::Pause(VoiceId voice)
 {
-    records.push_back({VoiceAction::Pause, voice, ClipOf(voice)});
+    records.push_back({ VoiceAction::Pause, voice, ClipOf(voice) });
 }
 
 void HeadlessAudioOutput::Resume(VoiceId voice)
 {
-    records.push_back({VoiceAction::Resume, voice, ClipOf(voice)});
+    records.push_back({ VoiceAction::Resume, voice, ClipOf(voice) });
 }
 
 void HeadlessAudioOutput::SetVolume(VoiceId voice, float volume)
 {
-    records.push_back({VoiceAction::Volume, voice, ClipOf(voice), volume});
+    records.push_back({ VoiceAction::Volume, voice, ClipOf(voice), volume });
 }
 
 std::vector<std::string> HeadlessAudioOutput::Started() const
@@ -55,4 +56,4 @@ std::vector<std::string> HeadlessAudioOutput::Started() const
     return names;
 }
 
-}  // namespace audio
+} // namespace audio

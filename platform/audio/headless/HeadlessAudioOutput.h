@@ -2,10 +2,10 @@
 // (and the server) can check which clip started, stopped or looped.
 #pragma once
 
-#include "platform/audio/AudioOutput.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/audio/AudioOutput.h"
 
 namespace audio {
 
@@ -39,4 +39,4 @@ private:
     VoiceId nextVoice = 1;
 };
 
-}  // namespace audio
+} // namespace audio

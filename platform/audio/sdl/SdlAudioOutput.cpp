@@ -1,14 +1,14 @@
 // SDL_mixer playback.
 #include "platform/audio/sdl/SdlAudioOutput.h"
 
-#include "platform/engine/Log.h"
-
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+
+#include "platform/engine/Log.h"
 
 namespace audio {
 
@@ -18,7 +18,7 @@ int MixVolume(float volume)
 {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
-}  // namespace
+} // namespace
 
 SdlAudioOutput::SdlAudioOutput()
 {
@@ -49,14 +49,15 @@ std::shared_ptr<std::vector<std::uint8_t>> SdlAudioOutput::Convert(const AudioCl
         }
     }
     SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, AUDIO_F32SYS, static_cast<Uint8>(clip.Channels()), clip.Frequency(), format,
-            static_cast<Uint8>(channels), frequency)
+    if (SDL_BuildAudioCVT(&convert, AUDIO_F32SYS, static_cast<Uint8>(clip.Channels()), clip.Frequency(),
+            format, static_cast<Uint8>(channels), frequency)
         < 0) {
         engine::Log::Error("SdlAudioOutput: cannot convert " + clip.Name());
         return nullptr;
     }
     const std::size_t inBytes = clip.Samples().size() * sizeof(float);
-    auto data = std::make_shared<std::vector<std::uint8_t>>(inBytes * static_cast<std::size_t>(std::max(1, convert.len_mult)));
+    auto data = std::make_shared<std::vector<std::uint8_t>>(
+        inBytes * static_cast<std::size_t>(std::max(1, convert.len_mult)));
     std::memcpy(data->data(), clip.Samples().data(), inBytes);
     if (convert.needed != 0) {
         convert.buf = data->data();
@@ -106,7 +107,7 @@ VoiceId SdlAudioOutput::Start(const std::shared_ptr<AudioClip>& clip, float volu
         return 0;
     }
     const VoiceId id = nextVoice++;
-    voices.emplace(id, Voice{channel, std::move(chunk), std::move(data)});
+    voices.emplace(id, Voice{ channel, std::move(chunk), std::move(data) });
     return id;
 }
 
@@ -148,4 +149,4 @@ void SdlAudioOutput::SetVolume(VoiceId voice, float volume)
     }
 }
 
-}  // namespace audio
+} // namespace audio

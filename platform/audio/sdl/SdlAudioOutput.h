@@ -2,8 +2,6 @@
 // once and shared by the voices that play it.
 #pragma once
 
-#include "platform/audio/AudioOutput.h"
-
 #include <SDL_mixer.h>
 
 #include <cstdint>
@@ -11,6 +9,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/audio/AudioOutput.h"
 
 namespace audio {
 
@@ -47,4 +47,4 @@ private:
     VoiceId nextVoice = 1;
 };
 
-}  // namespace audio
+} // namespace audio

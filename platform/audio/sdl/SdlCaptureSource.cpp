@@ -1,16 +1,16 @@
 // SDL microphone capture.
 #include "platform/audio/sdl/SdlCaptureSource.h"
 
-#include "platform/engine/Log.h"
-
 #include <algorithm>
+
+#include "platform/engine/Log.h"
 
 namespace audio {
 
 namespace {
 // A minute at 44.1 kHz; older samples are dropped if nobody reads.
 constexpr std::size_t MAX_QUEUED = 44100 * 60;
-}
+} // namespace
 
 SdlCaptureSource::SdlCaptureSource()
 {
@@ -97,4 +97,4 @@ std::size_t SdlCaptureSource::Read(std::span<float> out)
     return count;
 }
 
-}  // namespace audio
+} // namespace audio

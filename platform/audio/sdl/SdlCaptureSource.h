@@ -2,12 +2,12 @@
 // SDL's audio thread and wait in a queue until read on the main thread.
 #pragma once
 
-#include "platform/audio/SampleSource.h"
-
 #include <SDL.h>
 
 #include <deque>
 #include <mutex>
+
+#include "platform/audio/SampleSource.h"
 
 namespace audio {
 
@@ -30,4 +30,4 @@ private:
     std::deque<float> queue;
 };
 
-}  // namespace audio
+} // namespace audio

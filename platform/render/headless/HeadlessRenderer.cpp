@@ -7,14 +7,14 @@ namespace render {
 
 HeadlessRenderer::HeadlessRenderer()
 {
-    fit = ScreenFit({DESIGN_WIDTH, DESIGN_HEIGHT}, {DESIGN_WIDTH, DESIGN_HEIGHT});
+    fit = ScreenFit({ DESIGN_WIDTH, DESIGN_HEIGHT }, { DESIGN_WIDTH, DESIGN_HEIGHT });
 }
 
 HeadlessRenderer::HeadlessRenderer(int imageWidth, int imageHeight)
     : canvas(std::make_unique<SoftwareCanvas>(imageWidth, imageHeight))
 {
-    fit = ScreenFit({DESIGN_WIDTH, DESIGN_HEIGHT},
-        {static_cast<float>(imageWidth), static_cast<float>(imageHeight)});
+    fit = ScreenFit(
+        { DESIGN_WIDTH, DESIGN_HEIGHT }, { static_cast<float>(imageWidth), static_cast<float>(imageHeight) });
     canvas->GetRenderer().Fit() = fit;
 }
 
@@ -29,15 +29,16 @@ void HeadlessRenderer::BeginFrame(Color clear)
 
 void HeadlessRenderer::FillRect(const Rect& dst, Color color)
 {
-    recording.push_back({DrawKind::Fill, dst, color, {}, clip, 0.0f});
+    recording.push_back({ DrawKind::Fill, dst, color, {}, clip, 0.0f });
     if (canvas) {
         canvas->GetRenderer().FillRect(dst, color);
     }
 }
 
-void HeadlessRenderer::DrawTexture(const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle)
+void HeadlessRenderer::DrawTexture(
+    const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle)
 {
-    recording.push_back({DrawKind::Image, dst, tint, texture.Name(), clip, angle});
+    recording.push_back({ DrawKind::Image, dst, tint, texture.Name(), clip, angle });
     if (canvas) {
         canvas->GetRenderer().DrawTexture(texture, src, dst, tint, angle);
     }
@@ -45,10 +46,10 @@ void HeadlessRenderer::DrawTexture(const Texture& texture, const Rect& src, cons
 
 void HeadlessRenderer::DrawText(const Texture& image, const Rect& dst, Color tint, std::string_view text)
 {
-    recording.push_back({DrawKind::Text, dst, tint, std::string(text), clip, 0.0f});
+    recording.push_back({ DrawKind::Text, dst, tint, std::string(text), clip, 0.0f });
     if (canvas) {
         canvas->GetRenderer().DrawTexture(image,
-            {0, 0, static_cast<float>(image.Width()), static_cast<float>(image.Height())}, dst, tint, 0.0f);
+            { 0, 0, static_cast<float>(image.Width()), static_cast<float>(image.Height()) }, dst, tint, 0.0f);
     }
 }
 
@@ -95,4 +96,4 @@ bool HeadlessRenderer::SavePng(const std::filesystem::path& path) const
     return canvas && canvas->SavePng(path);
 }
 
-}  // namespace render
+} // namespace render

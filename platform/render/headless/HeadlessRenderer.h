@@ -3,15 +3,15 @@
 // software renderer so a test can read pixels or save a screenshot.
 #pragma once
 
-#include "platform/render/DrawCommand.h"
-#include "platform/render/Renderer.h"
-#include "platform/render/sdl/SoftwareCanvas.h"
-
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "platform/render/DrawCommand.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/sdl/SoftwareCanvas.h"
 
 namespace render {
 
@@ -24,7 +24,8 @@ public:
 
     void BeginFrame(Color clear) override;
     void FillRect(const Rect& dst, Color color) override;
-    void DrawTexture(const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle) override;
+    void DrawTexture(
+        const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle) override;
     void DrawText(const Texture& image, const Rect& dst, Color tint, std::string_view text) override;
     void SetClip(std::optional<Rect> clip) override;
     void EndFrame() override;
@@ -38,6 +39,7 @@ public:
     bool HasImage() const { return canvas != nullptr; }
     // The colour at a design point in the image (0 when there is no image).
     std::uint32_t PixelAtDesign(Vec2 designPoint) const;
+    // PNG, or JPEG when the name ends in .jpg.
     bool SavePng(const std::filesystem::path& path) const;
 
 private:
@@ -48,4 +50,4 @@ private:
     int frames = 0;
 };
 
-}  // namespace render
+} // namespace render

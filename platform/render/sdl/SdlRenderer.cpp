@@ -1,9 +1,9 @@
 // SDL drawing with a letterboxed design space.
 #include "platform/render/sdl/SdlRenderer.h"
 
-#include "platform/engine/Log.h"
-
 #include <cmath>
+
+#include "platform/engine/Log.h"
 
 namespace render {
 
@@ -13,16 +13,17 @@ constexpr std::uint64_t UNUSED_FRAMES_BEFORE_RELEASE = 120;
 
 SDL_FRect ToSdl(const Rect& rect)
 {
-    return {rect.x, rect.y, rect.w, rect.h};
+    return { rect.x, rect.y, rect.w, rect.h };
 }
-}  // namespace
+} // namespace
 
-SdlRenderer::SdlRenderer(SdlRendererPtr renderer) : renderer(std::move(renderer))
+SdlRenderer::SdlRenderer(SdlRendererPtr renderer)
+    : renderer(std::move(renderer))
 {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(this->renderer.get(), &width, &height);
-    fit.SetOutputSize({static_cast<float>(width), static_cast<float>(height)});
+    fit.SetOutputSize({ static_cast<float>(width), static_cast<float>(height) });
     SDL_SetRenderDrawBlendMode(this->renderer.get(), SDL_BLENDMODE_BLEND);
 }
 
@@ -33,14 +34,20 @@ void SdlRenderer::BeginFrame(Color clear)
     int height = 0;
     SDL_GetRendererOutputSize(renderer.get(), &width, &height);
     if (width != static_cast<int>(fit.OutputSize().x) || height != static_cast<int>(fit.OutputSize().y)) {
-        fit.SetOutputSize({static_cast<float>(width), static_cast<float>(height)});
+        fit.SetOutputSize({ static_cast<float>(width), static_cast<float>(height) });
     }
     SDL_RenderSetClipRect(renderer.get(), nullptr);
-    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    const Rect view = fit.Viewport();
+    const bool letterboxed = view.x > 0.5f || view.y > 0.5f;
+    // Bars in black, the design area in the clear colour; one pass when there are no bars.
+    SDL_SetRenderDrawColor(renderer.get(), letterboxed ? 0 : clear.R8(), letterboxed ? 0 : clear.G8(),
+        letterboxed ? 0 : clear.B8(), 255);
     SDL_RenderClear(renderer.get());
-    const SDL_FRect view = ToSdl(fit.Viewport());
-    SDL_SetRenderDrawColor(renderer.get(), clear.R8(), clear.G8(), clear.B8(), 255);
-    SDL_RenderFillRectF(renderer.get(), &view);
+    if (letterboxed) {
+        const SDL_FRect area = ToSdl(view);
+        SDL_SetRenderDrawColor(renderer.get(), clear.R8(), clear.G8(), clear.B8(), 255);
+        SDL_RenderFillRectF(renderer.get(), &area);
+    }
 }
 
 void SdlRenderer::FillRect(const Rect& dst, Color color)
@@ -60,13 +67,14 @@ SDL_Texture* SdlRenderer::Upload(const Texture& texture)
             return nullptr;
         }
         SDL_SetTextureBlendMode(made.get(), SDL_BLENDMODE_BLEND);
-        found = uploaded.emplace(texture.Id(), Uploaded{std::move(made), frame}).first;
+        found = uploaded.emplace(texture.Id(), Uploaded{ std::move(made), frame }).first;
     }
     found->second.lastFrame = frame;
     return found->second.texture.get();
 }
 
-void SdlRenderer::DrawTexture(const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle)
+void SdlRenderer::DrawTexture(
+    const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle)
 {
     SDL_Texture* native = Upload(texture);
     if (native == nullptr) {
@@ -74,8 +82,8 @@ void SdlRenderer::DrawTexture(const Texture& texture, const Rect& src, const Rec
     }
     SDL_SetTextureColorMod(native, tint.R8(), tint.G8(), tint.B8());
     SDL_SetTextureAlphaMod(native, tint.A8());
-    const SDL_Rect source{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
-        static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h))};
+    const SDL_Rect source{ static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
+        static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h)) };
     const SDL_FRect out = ToSdl(fit.ToOutput(dst));
     if (angle == 0.0f) {
         SDL_RenderCopyF(renderer.get(), native, &source, &out);
@@ -91,8 +99,8 @@ void SdlRenderer::SetClip(std::optional<Rect> clip)
         return;
     }
     const Rect out = fit.ToOutput(*clip);
-    const SDL_Rect rect{static_cast<int>(std::floor(out.x)), static_cast<int>(std::floor(out.y)),
-        static_cast<int>(std::ceil(out.w)), static_cast<int>(std::ceil(out.h))};
+    const SDL_Rect rect{ static_cast<int>(std::floor(out.x)), static_cast<int>(std::floor(out.y)),
+        static_cast<int>(std::ceil(out.w)), static_cast<int>(std::ceil(out.h)) };
     SDL_RenderSetClipRect(renderer.get(), &rect);
 }
 
@@ -106,4 +114,4 @@ void SdlRenderer::EndFrame()
     }
 }
 
-}  // namespace render
+} // namespace render

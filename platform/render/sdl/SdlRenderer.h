@@ -2,13 +2,13 @@
 // Uploads each texture once and forgets the copy when the texture is gone.
 #pragma once
 
-#include "platform/render/Renderer.h"
-
 #include <SDL.h>
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+
+#include "platform/render/Renderer.h"
 
 namespace render {
 
@@ -27,7 +27,8 @@ public:
 
     void BeginFrame(Color clear) override;
     void FillRect(const Rect& dst, Color color) override;
-    void DrawTexture(const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle) override;
+    void DrawTexture(
+        const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle) override;
     void SetClip(std::optional<Rect> clip) override;
     void EndFrame() override;
 
@@ -47,4 +48,4 @@ private:
     std::uint64_t frame = 0;
 };
 
-}  // namespace render
+} // namespace render

@@ -1,9 +1,9 @@
 // Window creation and event translation.
 #include "platform/render/sdl/SdlWindow.h"
 
-#include "platform/engine/Log.h"
-
 #include <stdexcept>
+
+#include "platform/engine/Log.h"
 
 namespace render {
 
@@ -37,7 +37,7 @@ std::string KeyName(SDL_Keycode key)
         return SDL_GetKeyName(key);
     }
 }
-}  // namespace
+} // namespace
 
 SdlWindow::SdlWindow(const std::string& title, int width, int height)
 {
@@ -47,14 +47,15 @@ SdlWindow::SdlWindow(const std::string& title, int width, int height)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw std::runtime_error(std::string("SdlWindow: no video: ") + SDL_GetError());
     }
-    window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+        height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window) {
         throw std::runtime_error(std::string("SdlWindow: no window: ") + SDL_GetError());
     }
     SdlRendererPtr native(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED));
     if (!native) {
-        engine::Log::Warning(std::string("SdlWindow: no accelerated renderer, using software: ") + SDL_GetError());
+        engine::Log::Warning(
+            std::string("SdlWindow: no accelerated renderer, using software: ") + SDL_GetError());
         native.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!native) {
@@ -78,7 +79,7 @@ Vec2 SdlWindow::ToDesign(float windowX, float windowY) const
     int windowH = 1;
     SDL_GetWindowSize(window.get(), &windowW, &windowH);
     const Vec2 output = renderer->Fit().OutputSize();
-    return renderer->Fit().ToDesign({windowX * output.x / windowW, windowY * output.y / windowH});
+    return renderer->Fit().ToDesign({ windowX * output.x / windowW, windowY * output.y / windowH });
 }
 
 std::vector<InputEvent> SdlWindow::PollEvents()
@@ -110,7 +111,8 @@ void SdlWindow::Append(std::vector<InputEvent>& out, const SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
-            out.push_back(Event(event.type == SDL_MOUSEBUTTONDOWN ? InputEventKind::PointerDown : InputEventKind::PointerUp,
+            out.push_back(Event(
+                event.type == SDL_MOUSEBUTTONDOWN ? InputEventKind::PointerDown : InputEventKind::PointerUp,
                 0, ToDesign(static_cast<float>(event.button.x), static_cast<float>(event.button.y))));
         }
         break;
@@ -148,4 +150,4 @@ void SdlWindow::Append(std::vector<InputEvent>& out, const SDL_Event& event)
     }
 }
 
-}  // namespace render
+} // namespace render

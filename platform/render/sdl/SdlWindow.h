@@ -2,15 +2,15 @@
 // screen) with an SDL renderer, and its events turned into InputEvents.
 #pragma once
 
-#include "platform/render/InputEvent.h"
-#include "platform/render/sdl/SdlRenderer.h"
-
 #include <SDL.h>
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/render/InputEvent.h"
+#include "platform/render/sdl/SdlRenderer.h"
 
 namespace render {
 
@@ -38,4 +38,4 @@ private:
     int nextFinger = 1;
 };
 
-}  // namespace render
+} // namespace render

@@ -1,16 +1,16 @@
 // Software rendering to a surface, read back or saved as PNG.
 #include "platform/render/sdl/SoftwareCanvas.h"
 
-#include "platform/engine/Log.h"
-
 #include <SDL_image.h>
 
 #include <stdexcept>
 
+#include "platform/engine/Log.h"
+
 namespace render {
 
 SoftwareCanvas::SoftwareCanvas(int width, int height)
-    : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32))
+    : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888))
 {
     if (!surface) {
         throw std::runtime_error(std::string("SoftwareCanvas: no surface: ") + SDL_GetError());
@@ -24,26 +24,21 @@ SoftwareCanvas::SoftwareCanvas(int width, int height)
 
 std::uint32_t SoftwareCanvas::PixelAt(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= surface->w || y >= surface->h) {
-        return 0;
-    }
-    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
-    const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    std::uint8_t a = 0;
-    SDL_GetRGBA(pixel, surface->format, &r, &g, &b, &a);
-    return (std::uint32_t{r} << 24) | (std::uint32_t{g} << 16) | (std::uint32_t{b} << 8) | a;
+    return Texture::SurfacePixel(surface.get(), x, y);
 }
 
 bool SoftwareCanvas::SavePng(const std::filesystem::path& path) const
 {
-    if (IMG_SavePNG(surface.get(), path.string().c_str()) != 0) {
+    // JPEG for ".jpg" names (developer screenshots), PNG otherwise.
+    constexpr int JPEG_QUALITY = 92;
+    const bool jpeg = path.extension() == ".jpg" || path.extension() == ".jpeg";
+    const int failed = jpeg ? IMG_SaveJPG(surface.get(), path.string().c_str(), JPEG_QUALITY)
+                            : IMG_SavePNG(surface.get(), path.string().c_str());
+    if (failed != 0) {
         engine::Log::Error("SoftwareCanvas: cannot save " + path.string() + ": " + IMG_GetError());
         return false;
     }
     return true;
 }
 
-}  // namespace render
+} // namespace render

@@ -2,12 +2,12 @@
 // display, so tests and screenshots work with no window at all.
 #pragma once
 
-#include "platform/render/Texture.h"
-#include "platform/render/sdl/SdlRenderer.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+
+#include "platform/render/Texture.h"
+#include "platform/render/sdl/SdlRenderer.h"
 
 namespace render {
 
@@ -20,6 +20,7 @@ public:
     int Height() const { return surface->h; }
     // 0xRRGGBBAA at an output pixel.
     std::uint32_t PixelAt(int x, int y) const;
+    // PNG, or JPEG when the name ends in .jpg.
     bool SavePng(const std::filesystem::path& path) const;
 
 private:
@@ -27,4 +28,4 @@ private:
     std::unique_ptr<SdlRenderer> renderer;
 };
 
-}  // namespace render
+} // namespace render

@@ -7,8 +7,8 @@ std::vector<Vec2> BoxCollider2D::WorldPolygon() const
 {
     const float hx = size.x * 0.5f;
     const float hy = size.y * 0.5f;
-    return ToWorld({{offset.x - hx, offset.y - hy}, {offset.x + hx, offset.y - hy}, {offset.x + hx, offset.y + hy},
-        {offset.x - hx, offset.y + hy}});
+    return ToWorld({ { offset.x - hx, offset.y - hy }, { offset.x + hx, offset.y - hy },
+        { offset.x + hx, offset.y + hy }, { offset.x - hx, offset.y + hy } });
 }
 
-}  // namespace render
+} // namespace render

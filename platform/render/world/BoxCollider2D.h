@@ -15,8 +15,8 @@ public:
     std::vector<Vec2> WorldPolygon() const override;
 
 private:
-    Vec2 size{1, 1};
+    Vec2 size{ 1, 1 };
     Vec2 offset;
 };
 
-}  // namespace render
+} // namespace render

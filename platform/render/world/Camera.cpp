@@ -1,10 +1,10 @@
 // World-to-screen mapping.
 #include "platform/render/world/Camera.h"
 
-#include "platform/render/world/Transform.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "platform/render/world/Transform.h"
 
 namespace render {
 
@@ -14,7 +14,7 @@ std::vector<Camera*>& Enabled()
     static std::vector<Camera*> cameras;
     return cameras;
 }
-}  // namespace
+} // namespace
 
 Camera* Camera::Main()
 {
@@ -41,14 +41,16 @@ Vec2 Camera::WorldToScreenPoint(Vec3 world) const
 {
     const Vec3 centre = Centre();
     const float ppu = PixelsPerUnit();
-    return {DESIGN_WIDTH * 0.5f + (world.x - centre.x) * ppu, DESIGN_HEIGHT * 0.5f - (world.y - centre.y) * ppu};
+    return { DESIGN_WIDTH * 0.5f + (world.x - centre.x) * ppu,
+        DESIGN_HEIGHT * 0.5f - (world.y - centre.y) * ppu };
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const
 {
     const Vec3 centre = Centre();
     const float ppu = PixelsPerUnit();
-    return {centre.x + (screen.x - DESIGN_WIDTH * 0.5f) / ppu, centre.y - (screen.y - DESIGN_HEIGHT * 0.5f) / ppu, 0};
+    return { centre.x + (screen.x - DESIGN_WIDTH * 0.5f) / ppu,
+        centre.y - (screen.y - DESIGN_HEIGHT * 0.5f) / ppu, 0 };
 }
 
-}  // namespace render
+} // namespace render

@@ -33,4 +33,4 @@ private:
     float size = 9.6f;
 };
 
-}  // namespace render
+} // namespace render

@@ -1,12 +1,12 @@
 // Convex shape tests (separating axes) and the enabled list.
 #include "platform/render/world/Collider2D.h"
 
-#include "platform/render/world/Transform.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include "platform/render/world/Transform.h"
 
 namespace render {
 
@@ -22,7 +22,7 @@ bool Separated(const std::vector<Vec2>& a, const std::vector<Vec2>& b)
     for (std::size_t i = 0; i < a.size(); ++i) {
         const Vec2 p = a[i];
         const Vec2 q = a[(i + 1) % a.size()];
-        const Vec2 axis{-(q.y - p.y), q.x - p.x};
+        const Vec2 axis{ -(q.y - p.y), q.x - p.x };
         float minA = std::numeric_limits<float>::max();
         float maxA = std::numeric_limits<float>::lowest();
         float minB = minA;
@@ -43,7 +43,7 @@ bool Separated(const std::vector<Vec2>& a, const std::vector<Vec2>& b)
     }
     return false;
 }
-}  // namespace
+} // namespace
 
 const std::vector<Collider2D*>& Collider2D::EnabledColliders()
 {
@@ -76,7 +76,7 @@ std::vector<Vec2> Collider2D::ToWorld(const std::vector<Vec2>& local) const
     for (const Vec2 p : local) {
         const float x = p.x * scale.x;
         const float y = p.y * scale.y;
-        world.push_back({origin.x + x * c - y * s, origin.y + x * s + y * c});
+        world.push_back({ origin.x + x * c - y * s, origin.y + x * s + y * c });
     }
     // A mirrored scale turns the winding round; keep it counter-clockwise.
     if (scale.x * scale.y < 0) {
@@ -101,7 +101,7 @@ Rect Collider2D::Bounds() const
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    return {minX, minY, maxX - minX, maxY - minY};
+    return { minX, minY, maxX - minX, maxY - minY };
 }
 
 bool Collider2D::OverlapPoint(Vec2 world) const
@@ -130,4 +130,4 @@ bool Collider2D::Overlaps(const Collider2D& other) const
     return !Separated(a, b) && !Separated(b, a);
 }
 
-}  // namespace render
+} // namespace render

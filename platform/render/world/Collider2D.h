@@ -4,10 +4,10 @@
 // both sides' TriggerListener components are told.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/render/Geometry.h"
-
-#include <vector>
 
 namespace render {
 
@@ -44,4 +44,4 @@ private:
     bool reportsOverlaps = false;
 };
 
-}  // namespace render
+} // namespace render

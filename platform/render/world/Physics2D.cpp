@@ -4,7 +4,6 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 
-
 namespace render {
 
 bool Physics2D::PairLess::operator()(const Pair& a, const Pair& b) const
@@ -57,13 +56,12 @@ void Physics2D::Step()
         }
         for (Collider2D* other : colliders) {
             if (other != reporter && &other->Object() != &reporter->Object() && reporter->Overlaps(*other)) {
-                now.insert({reporter->GetHandle<Collider2D>(), other->GetHandle<Collider2D>()});
+                now.insert({ reporter->GetHandle<Collider2D>(), other->GetHandle<Collider2D>() });
             }
         }
     }
-    const auto isEnabled = [](const engine::Handle<Collider2D>& handle) {
-        return handle && handle->IsActiveAndEnabled();
-    };
+    const auto isEnabled
+        = [](const engine::Handle<Collider2D>& handle) { return handle && handle->IsActiveAndEnabled(); };
     std::vector<Pair> exits;
     for (const Pair& pair : overlapping) {
         if (now.find(pair) == now.end() || !isEnabled(pair.first) || !isEnabled(pair.second)) {
@@ -92,4 +90,4 @@ void Physics2D::Step()
     }
 }
 
-}  // namespace render
+} // namespace render

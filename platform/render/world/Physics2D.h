@@ -4,12 +4,12 @@
 // overlapping ends with an exit to whoever is left.
 #pragma once
 
-#include "platform/engine/Handle.h"
-#include "platform/render/world/Collider2D.h"
-
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "platform/engine/Handle.h"
+#include "platform/render/world/Collider2D.h"
 
 namespace render {
 
@@ -31,4 +31,4 @@ private:
     std::set<Pair, PairLess> overlapping;
 };
 
-}  // namespace render
+} // namespace render

@@ -19,4 +19,4 @@ void PolygonCollider2D::SetPoints(std::vector<Vec2> newPoints)
     points = std::move(newPoints);
 }
 
-}  // namespace render
+} // namespace render

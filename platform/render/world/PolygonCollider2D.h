@@ -17,4 +17,4 @@ private:
     std::vector<Vec2> points;
 };
 
-}  // namespace render
+} // namespace render

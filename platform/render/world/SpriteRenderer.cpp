@@ -1,11 +1,11 @@
 // World sprites.
 #include "platform/render/world/SpriteRenderer.h"
 
+#include <algorithm>
+
 #include "platform/render/SpriteDraw.h"
 #include "platform/render/world/Camera.h"
 #include "platform/render/world/Transform.h"
-
-#include <algorithm>
 
 namespace render {
 
@@ -15,7 +15,7 @@ std::vector<SpriteRenderer*>& Enabled()
     static std::vector<SpriteRenderer*> renderers;
     return renderers;
 }
-}  // namespace
+} // namespace
 
 void SpriteRenderer::OnEnable()
 {
@@ -47,19 +47,19 @@ Rect SpriteRenderer::WorldBounds() const
 {
     const auto* transform = GetComponent<Transform>();
     const Vec3 position = transform != nullptr ? transform->Position() : Vec3{};
-    const Vec3 scale = transform != nullptr ? transform->LossyScale() : Vec3{1, 1, 1};
+    const Vec3 scale = transform != nullptr ? transform->LossyScale() : Vec3{ 1, 1, 1 };
     const Vec2 extent = Size();
     const float w = extent.x * std::abs(scale.x);
     const float h = extent.y * std::abs(scale.y);
-    return {position.x - w * sprite.pivot.x, position.y - h * (1.0f - sprite.pivot.y), w, h};
+    return { position.x - w * sprite.pivot.x, position.y - h * (1.0f - sprite.pivot.y), w, h };
 }
 
 Rect SpriteRenderer::ScreenRect(const Camera& camera) const
 {
     const Rect world = WorldBounds();
-    const Vec2 topLeft = camera.WorldToScreenPoint({world.x, world.Bottom(), 0});
+    const Vec2 topLeft = camera.WorldToScreenPoint({ world.x, world.Bottom(), 0 });
     const float ppu = camera.PixelsPerUnit();
-    return {topLeft.x, topLeft.y, world.w * ppu, world.h * ppu};
+    return { topLeft.x, topLeft.y, world.w * ppu, world.h * ppu };
 }
 
 void SpriteRenderer::Draw(Renderer& renderer, const Camera& camera) const
@@ -72,4 +72,4 @@ void SpriteRenderer::Draw(Renderer& renderer, const Camera& camera) const
     SpriteDraw::Simple(renderer, sprite, ScreenRect(camera), color, angle);
 }
 
-}  // namespace render
+} // namespace render

@@ -3,12 +3,12 @@
 // Lower drawing orders are drawn first (further back).
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/render/Color.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
-
-#include <vector>
 
 namespace render {
 
@@ -50,4 +50,4 @@ private:
     Vec2 size;
 };
 
-}  // namespace render
+} // namespace render

@@ -35,8 +35,8 @@ Vec3 Transform::Position() const
     const float x = localPosition.x * scale.x;
     const float y = localPosition.y * scale.y;
     const Vec3 origin = parent->Position();
-    return {origin.x + x * std::cos(angle) - y * std::sin(angle), origin.y + x * std::sin(angle) + y * std::cos(angle),
-        origin.z + localPosition.z * scale.z};
+    return { origin.x + x * std::cos(angle) - y * std::sin(angle),
+        origin.y + x * std::sin(angle) + y * std::cos(angle), origin.z + localPosition.z * scale.z };
 }
 
 void Transform::SetPosition(Vec3 world)
@@ -51,7 +51,8 @@ void Transform::SetPosition(Vec3 world)
     const Vec3 d = world - parent->Position();
     const float x = d.x * std::cos(angle) - d.y * std::sin(angle);
     const float y = d.x * std::sin(angle) + d.y * std::cos(angle);
-    localPosition = {scale.x != 0 ? x / scale.x : 0, scale.y != 0 ? y / scale.y : 0, scale.z != 0 ? d.z / scale.z : 0};
+    localPosition = { scale.x != 0 ? x / scale.x : 0, scale.y != 0 ? y / scale.y : 0,
+        scale.z != 0 ? d.z / scale.z : 0 };
 }
 
 Vec3 Transform::LossyScale() const
@@ -61,7 +62,7 @@ Vec3 Transform::LossyScale() const
         return localScale;
     }
     const Vec3 up = parent->LossyScale();
-    return {localScale.x * up.x, localScale.y * up.y, localScale.z * up.z};
+    return { localScale.x * up.x, localScale.y * up.y, localScale.z * up.z };
 }
 
 float Transform::Rotation() const
@@ -70,4 +71,4 @@ float Transform::Rotation() const
     return parent == nullptr ? localRotation : parent->Rotation() + localRotation;
 }
 
-}  // namespace render
+} // namespace render

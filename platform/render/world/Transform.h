@@ -17,7 +17,7 @@ public:
     void SetLocalPosition(Vec3 position) { localPosition = position; }
     Vec3 LocalScale() const { return localScale; }
     void SetLocalScale(Vec3 scale) { localScale = scale; }
-    void SetUniformScale(float scale) { localScale = {scale, scale, scale}; }
+    void SetUniformScale(float scale) { localScale = { scale, scale, scale }; }
     float LocalRotation() const { return localRotation; }
     // Degrees, counter-clockwise.
     void SetLocalRotation(float degrees) { localRotation = degrees; }
@@ -32,8 +32,8 @@ private:
     const Transform* ParentTransform() const;
 
     Vec3 localPosition;
-    Vec3 localScale{1, 1, 1};
+    Vec3 localScale{ 1, 1, 1 };
     float localRotation = 0.0f;
 };
 
-}  // namespace render
+} // namespace render

@@ -1,10 +1,10 @@
 // Canvas registry.
 #include "platform/ui/core/Canvas.h"
 
+#include <algorithm>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/core/RectTransform.h"
-
-#include <algorithm>
 
 namespace ui {
 
@@ -15,7 +15,7 @@ std::vector<Canvas*>& Enabled()
     return canvases;
 }
 double nextCreated = 1;
-}  // namespace
+} // namespace
 
 void Canvas::Wake()
 {
@@ -67,4 +67,4 @@ std::vector<Canvas*> Canvas::InDrawingOrder()
     return ordered;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -3,10 +3,10 @@
 // top and takes touches first. Found and created by name.
 #pragma once
 
-#include "platform/engine/Component.h"
-
 #include <string_view>
 #include <vector>
+
+#include "platform/engine/Component.h"
 
 namespace ui {
 
@@ -37,4 +37,4 @@ private:
     double created = 0;
 };
 
-}  // namespace ui
+} // namespace ui

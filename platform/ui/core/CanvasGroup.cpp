@@ -9,7 +9,8 @@ float CanvasGroup::AlphaOf(const engine::SceneObject& object)
 {
     float alpha = 1.0f;
     for (const engine::SceneObject* at = &object; at != nullptr; at = at->Parent()) {
-        if (const auto* group = at->GetComponent<CanvasGroup>(); group != nullptr && group->IsActiveAndEnabled()) {
+        if (const auto* group = at->GetComponent<CanvasGroup>();
+            group != nullptr && group->IsActiveAndEnabled()) {
             alpha *= group->alpha;
         }
     }
@@ -19,8 +20,8 @@ float CanvasGroup::AlphaOf(const engine::SceneObject& object)
 bool CanvasGroup::InteractableAt(const engine::SceneObject& object)
 {
     for (const engine::SceneObject* at = &object; at != nullptr; at = at->Parent()) {
-        if (const auto* group = at->GetComponent<CanvasGroup>(); group != nullptr && group->IsActiveAndEnabled()
-            && !group->interactable) {
+        if (const auto* group = at->GetComponent<CanvasGroup>();
+            group != nullptr && group->IsActiveAndEnabled() && !group->interactable) {
             return false;
         }
     }
@@ -30,12 +31,12 @@ bool CanvasGroup::InteractableAt(const engine::SceneObject& object)
 bool CanvasGroup::RaycastsAt(const engine::SceneObject& object)
 {
     for (const engine::SceneObject* at = &object; at != nullptr; at = at->Parent()) {
-        if (const auto* group = at->GetComponent<CanvasGroup>(); group != nullptr && group->IsActiveAndEnabled()
-            && !group->blocksRaycasts) {
+        if (const auto* group = at->GetComponent<CanvasGroup>();
+            group != nullptr && group->IsActiveAndEnabled() && !group->blocksRaycasts) {
             return false;
         }
     }
     return true;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -30,4 +30,4 @@ private:
     bool blocksRaycasts = true;
 };
 
-}  // namespace ui
+} // namespace ui

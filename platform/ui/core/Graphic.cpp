@@ -21,4 +21,4 @@ bool Graphic::Raycast(render::Vec2 screenPoint) const
     return Rect().ScreenRect().Contains(screenPoint);
 }
 
-}  // namespace ui
+} // namespace ui

@@ -35,4 +35,4 @@ private:
     bool raycastTarget = true;
 };
 
-}  // namespace ui
+} // namespace ui

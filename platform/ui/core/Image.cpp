@@ -40,7 +40,7 @@ void Image::Draw(render::Renderer& renderer, const render::Rect& screenRect, flo
             const float fit = std::min(dst.w / shown.region.w, dst.h / shown.region.h);
             const float w = shown.region.w * fit;
             const float h = shown.region.h * fit;
-            dst = {dst.x + (dst.w - w) * 0.5f, dst.y + (dst.h - h) * 0.5f, w, h};
+            dst = { dst.x + (dst.w - w) * 0.5f, dst.y + (dst.h - h) * 0.5f, w, h };
         }
         render::SpriteDraw::Simple(renderer, shown, dst, tint);
         break;
@@ -54,4 +54,4 @@ void Image::Draw(render::Renderer& renderer, const render::Rect& screenRect, flo
     }
 }
 
-}  // namespace ui
+} // namespace ui

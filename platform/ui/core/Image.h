@@ -3,8 +3,8 @@
 // place of the sprite while set.
 #pragma once
 
-#include "platform/render/SpriteDraw.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/SpriteDraw.h"
 #include "platform/ui/core/Graphic.h"
 
 namespace ui {
@@ -41,4 +41,4 @@ private:
     bool preserveAspect = false;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -1,10 +1,10 @@
 // Label layout, localisation and drawing.
 #include "platform/ui/core/Label.h"
 
+#include <cmath>
+
 #include "platform/ui/core/RectTransform.h"
 #include "platform/ui/loc/Localization.h"
-
-#include <cmath>
 
 namespace ui {
 
@@ -56,7 +56,8 @@ void Label::Localize()
     }
     Localization& texts = Localization::Shared();
     const std::string raw = texts.GetTranslation(term).value_or(term);
-    SetText(texts.FixForCurrentLanguage(texts.ApplyParameters(Localization::FormatArguments(raw, termArgs), this)));
+    SetText(texts.FixForCurrentLanguage(
+        texts.ApplyParameters(Localization::FormatArguments(raw, termArgs), this)));
 }
 
 void Label::OnEnable()
@@ -118,10 +119,10 @@ void Label::Draw(render::Renderer& renderer, const render::Rect& screenRect, flo
         if (!image) {
             continue;
         }
-        const render::Rect dst{screenRect.x + run.rect.x * scale, screenRect.y + run.rect.y * scale,
-            static_cast<float>(image->Width()) * scale, static_cast<float>(image->Height()) * scale};
+        const render::Rect dst{ screenRect.x + run.rect.x * scale, screenRect.y + run.rect.y * scale,
+            static_cast<float>(image->Width()) * scale, static_cast<float>(image->Height()) * scale };
         renderer.DrawText(*image, dst, tint, run.text);
     }
 }
 
-}  // namespace ui
+} // namespace ui

@@ -6,14 +6,14 @@
 // follows the current language.
 #pragma once
 
+#include <map>
+#include <optional>
+#include <string>
+
 #include "platform/render/FontLibrary.h"
 #include "platform/ui/core/Graphic.h"
 #include "platform/ui/loc/ParameterSource.h"
 #include "platform/ui/text/TextLayout.h"
-
-#include <map>
-#include <optional>
-#include <string>
 
 namespace ui {
 
@@ -63,8 +63,8 @@ private:
     std::map<std::string, std::string, std::less<>> parameters;
     int localizationSubscription = 0;
     bool dirty = true;
-    render::Vec2 laidOutBox{-1, -1};
+    render::Vec2 laidOutBox{ -1, -1 };
     TextLayoutResult layout;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -6,6 +6,6 @@
 
 namespace ui {
 
-class Mask : public engine::Component {};
+class Mask : public engine::Component { };
 
-}  // namespace ui
+} // namespace ui

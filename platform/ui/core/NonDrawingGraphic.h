@@ -7,7 +7,7 @@ namespace ui {
 
 class NonDrawingGraphic : public Graphic {
 public:
-    void Draw(render::Renderer&, const render::Rect&, float) override {}
+    void Draw(render::Renderer&, const render::Rect&, float) override { }
 };
 
-}  // namespace ui
+} // namespace ui

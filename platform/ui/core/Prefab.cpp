@@ -16,4 +16,4 @@ engine::SceneObject& Prefab::Instantiate(engine::SceneObject* parent) const
     return root;
 }
 
-}  // namespace ui
+} // namespace ui

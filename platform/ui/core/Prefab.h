@@ -3,10 +3,10 @@
 // scale 1 and the template's own placement, like the rows of a list.
 #pragma once
 
-#include "platform/engine/SceneObject.h"
-
 #include <functional>
 #include <string>
+
+#include "platform/engine/SceneObject.h"
 
 namespace ui {
 
@@ -15,7 +15,11 @@ public:
     using Builder = std::function<void(engine::SceneObject& root)>;
 
     Prefab() = default;
-    Prefab(std::string name, Builder builder) : name(std::move(name)), builder(std::move(builder)) {}
+    Prefab(std::string name, Builder builder)
+        : name(std::move(name))
+        , builder(std::move(builder))
+    {
+    }
 
     const std::string& Name() const { return name; }
     explicit operator bool() const { return static_cast<bool>(builder); }
@@ -26,4 +30,4 @@ private:
     Builder builder;
 };
 
-}  // namespace ui
+} // namespace ui

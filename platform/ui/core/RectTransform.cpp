@@ -1,10 +1,10 @@
 // Rect arithmetic and sibling order.
 #include "platform/ui/core/RectTransform.h"
 
+#include <algorithm>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/render/ScreenFit.h"
-
-#include <algorithm>
 
 namespace ui {
 
@@ -33,19 +33,19 @@ void RectTransform::SetAnchors(render::Vec2 min, render::Vec2 max)
 
 void RectTransform::SetTopLeftRect(float x, float y, float width, float height)
 {
-    anchorMin = anchorMax = {0, 0};
-    pivot = {0, 0};
-    anchoredPosition = {x, y};
-    sizeDelta = {width, height};
+    anchorMin = anchorMax = { 0, 0 };
+    pivot = { 0, 0 };
+    anchoredPosition = { x, y };
+    sizeDelta = { width, height };
 }
 
 void RectTransform::Stretch(float inset)
 {
-    anchorMin = {0, 0};
-    anchorMax = {1, 1};
-    pivot = {0.5f, 0.5f};
+    anchorMin = { 0, 0 };
+    anchorMax = { 1, 1 };
+    pivot = { 0.5f, 0.5f };
     anchoredPosition = {};
-    sizeDelta = {-2 * inset, -2 * inset};
+    sizeDelta = { -2 * inset, -2 * inset };
 }
 
 RectTransform* RectTransform::ParentRect() const
@@ -57,7 +57,7 @@ RectTransform* RectTransform::ParentRect() const
 render::Vec2 RectTransform::ParentSize() const
 {
     const RectTransform* parent = ParentRect();
-    return parent != nullptr ? parent->Size() : render::Vec2{render::DESIGN_WIDTH, render::DESIGN_HEIGHT};
+    return parent != nullptr ? parent->Size() : render::Vec2{ render::DESIGN_WIDTH, render::DESIGN_HEIGHT };
 }
 
 render::Rect RectTransform::LocalRect() const
@@ -71,32 +71,36 @@ render::Rect RectTransform::LocalRect() const
     const float h = bottom - top + sizeDelta.y;
     const float pivotX = left + (right - left) * pivot.x + anchoredPosition.x;
     const float pivotY = top + (bottom - top) * pivot.y + anchoredPosition.y;
-    return {pivotX - w * pivot.x, pivotY - h * pivot.y, w, h};
+    return { pivotX - w * pivot.x, pivotY - h * pivot.y, w, h };
 }
 
 render::Vec2 RectTransform::Size() const
 {
     const render::Rect local = LocalRect();
-    return {local.w, local.h};
+    return { local.w, local.h };
 }
 
 RectTransform::Frame RectTransform::ComputeFrame() const
 {
     const render::Rect local = LocalRect();
     const RectTransform* parent = ParentRect();
-    const Frame up = parent != nullptr ? parent->ComputeFrame()
-                                       : Frame{{0, 0}, 1.0f, 1.0f, {render::DESIGN_WIDTH, render::DESIGN_HEIGHT}};
+    const Frame up = parent != nullptr
+        ? parent->ComputeFrame()
+        : Frame{ { 0, 0 }, 1.0f, 1.0f, { render::DESIGN_WIDTH, render::DESIGN_HEIGHT } };
     const float sx = up.scaleX * scale * scaleX;
     const float sy = up.scaleY * scale;
-    const render::Vec2 pivotLocal{local.x + local.w * pivot.x, local.y + local.h * pivot.y};
-    const render::Vec2 pivotScreen{up.origin.x + pivotLocal.x * up.scaleX, up.origin.y + pivotLocal.y * up.scaleY};
-    return {{pivotScreen.x - local.w * pivot.x * sx, pivotScreen.y - local.h * pivot.y * sy}, sx, sy, {local.w, local.h}};
+    const render::Vec2 pivotLocal{ local.x + local.w * pivot.x, local.y + local.h * pivot.y };
+    const render::Vec2 pivotScreen{ up.origin.x + pivotLocal.x * up.scaleX,
+        up.origin.y + pivotLocal.y * up.scaleY };
+    return { { pivotScreen.x - local.w * pivot.x * sx, pivotScreen.y - local.h * pivot.y * sy }, sx, sy,
+        { local.w, local.h } };
 }
 
 render::Rect RectTransform::ScreenRect() const
 {
     const Frame frame = ComputeFrame();
-    render::Rect rect{frame.origin.x, frame.origin.y, frame.size.x * frame.scaleX, frame.size.y * frame.scaleY};
+    render::Rect rect{ frame.origin.x, frame.origin.y, frame.size.x * frame.scaleX,
+        frame.size.y * frame.scaleY };
     // A mirrored element still covers a normal box.
     if (rect.w < 0) {
         rect.x += rect.w;
@@ -191,4 +195,4 @@ void RectTransform::SetAsLastSibling()
     siblingKey = nextSiblingKey++;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -5,10 +5,10 @@
 // order), kept here so reordering needs nothing of the engine.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/render/Geometry.h"
-
-#include <vector>
 
 namespace ui {
 
@@ -31,7 +31,7 @@ public:
     void SetSizeDelta(render::Vec2 delta) { sizeDelta = delta; }
     float Scale() const { return scale; }
     void SetScale(float newScale) { scale = newScale; }
-    render::Vec2 ScaleXY() const { return {scale * scaleX, scale}; }
+    render::Vec2 ScaleXY() const { return { scale * scaleX, scale }; }
     // A horizontal mirror factor (1 or -1) on top of the uniform scale.
     void SetScaleX(float factor) { scaleX = factor; }
 
@@ -64,17 +64,17 @@ protected:
 
 private:
     struct Frame {
-        render::Vec2 origin;  // screen position of the element's top-left
+        render::Vec2 origin; // screen position of the element's top-left
         float scaleX;
         float scaleY;
-        render::Vec2 size;  // unscaled
+        render::Vec2 size; // unscaled
     };
     Frame ComputeFrame() const;
     render::Vec2 ParentSize() const;
 
-    render::Vec2 anchorMin{0, 0};
-    render::Vec2 anchorMax{1, 1};
-    render::Vec2 pivot{0.5f, 0.5f};
+    render::Vec2 anchorMin{ 0, 0 };
+    render::Vec2 anchorMax{ 1, 1 };
+    render::Vec2 pivot{ 0.5f, 0.5f };
     render::Vec2 anchoredPosition;
     render::Vec2 sizeDelta;
     float scale = 1.0f;
@@ -82,4 +82,4 @@ private:
     double siblingKey = 0.0;
 };
 
-}  // namespace ui
+} // namespace ui

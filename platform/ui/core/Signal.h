@@ -2,15 +2,14 @@
 // runs behind the callback boundary, so one that throws does not stop the rest.
 #pragma once
 
-#include "platform/engine/Log.h"
-
 #include <functional>
 #include <map>
 
+#include "platform/engine/Log.h"
+
 namespace ui {
 
-template <class... Args>
-class Signal {
+template <class... Args> class Signal {
 public:
     using Listener = std::function<void(Args...)>;
 
@@ -38,4 +37,4 @@ private:
     int nextId = 1;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -16,7 +16,7 @@ bool HasDisplay()
 {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0;
 }
-}  // namespace
+} // namespace
 
 void Clipboard::SetText(const std::string& text)
 {
@@ -37,4 +37,4 @@ std::string Clipboard::GetText()
     return Local();
 }
 
-}  // namespace ui
+} // namespace ui

@@ -12,4 +12,4 @@ public:
     static std::string GetText();
 };
 
-}  // namespace ui
+} // namespace ui

@@ -1,12 +1,12 @@
 // Share and open-URL stand-ins; the browser is started with fork and exec.
 #include "platform/ui/device/DeviceActions.h"
 
-#include "platform/engine/Log.h"
-#include "platform/ui/device/Clipboard.h"
-
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/engine/Log.h"
+#include "platform/ui/device/Clipboard.h"
 
 namespace ui {
 
@@ -39,11 +39,11 @@ void Launch(const std::string& url)
     }
     waitpid(child, nullptr, 0);
 }
-}  // namespace
+} // namespace
 
 void DeviceActions::ShareText(const std::string& text, const std::string& subject)
 {
-    State().shares.push_back({text, subject});
+    State().shares.push_back({ text, subject });
     Clipboard::SetText(text);
     engine::Log::Info("Share via: text copied to the clipboard");
 }
@@ -82,4 +82,4 @@ void DeviceActions::ClearRecords()
     State().urls.clear();
 }
 
-}  // namespace ui
+} // namespace ui

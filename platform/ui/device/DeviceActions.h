@@ -27,4 +27,4 @@ public:
     static void ClearRecords();
 };
 
-}  // namespace ui
+} // namespace ui

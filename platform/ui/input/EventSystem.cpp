@@ -1,6 +1,9 @@
 // Raycasts and pointer routing.
 #include "platform/ui/input/EventSystem.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/engine/Log.h"
 #include "platform/render/world/Camera.h"
 #include "platform/render/world/Collider2D.h"
@@ -11,15 +14,11 @@
 #include "platform/ui/core/Mask.h"
 #include "platform/ui/core/RectTransform.h"
 
-#include <algorithm>
-#include <optional>
-
 namespace ui {
 
 namespace {
 
-template <class H>
-engine::Component* FindHandler(engine::SceneObject* start)
+template <class H> engine::Component* FindHandler(engine::SceneObject* start)
 {
     for (engine::SceneObject* at = start; at != nullptr; at = at->Parent()) {
         for (std::size_t i = 0; i < at->ComponentCount(); ++i) {
@@ -42,7 +41,8 @@ void Deliver(const engine::Handle<engine::Component>& target, const char* what, 
     }
 }
 
-void CollectUi(RectTransform& rect, render::Vec2 point, std::optional<render::Rect> clip, std::vector<RaycastHit>& hits)
+void CollectUi(
+    RectTransform& rect, render::Vec2 point, std::optional<render::Rect> clip, std::vector<RaycastHit>& hits)
 {
     engine::SceneObject& object = rect.Object();
     if (!object.IsActiveInHierarchy() || object.IsBeingDestroyed() || !CanvasGroup::RaycastsAt(object)) {
@@ -58,7 +58,8 @@ void CollectUi(RectTransform& rect, render::Vec2 point, std::optional<render::Re
             if (graphic != nullptr && graphic->IsActiveAndEnabled() && graphic->RaycastTarget()
                 && graphic->Raycast(point)) {
                 const engine::SceneObject* parent = object.Parent();
-                hits.push_back({object.GetHandle(), object.Name(), parent != nullptr ? parent->Name() : "", false});
+                hits.push_back(
+                    { object.GetHandle(), object.Name(), parent != nullptr ? parent->Name() : "", false });
                 break;
             }
         }
@@ -68,7 +69,7 @@ void CollectUi(RectTransform& rect, render::Vec2 point, std::optional<render::Re
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<RaycastHit> EventSystem::RaycastAll(render::Vec2 screenPoint)
 {
@@ -82,16 +83,17 @@ std::vector<RaycastHit> EventSystem::RaycastAll(render::Vec2 screenPoint)
     if (const render::Camera* camera = render::Camera::Main()) {
         const render::Vec3 at = camera->ScreenToWorldPoint(screenPoint);
         for (render::Collider2D* collider : render::Collider2D::EnabledColliders()) {
-            if (collider->OverlapPoint({at.x, at.y})) {
+            if (collider->OverlapPoint({ at.x, at.y })) {
                 engine::SceneObject& object = collider->Object();
                 const auto* sprite = object.GetComponent<render::SpriteRenderer>();
                 const engine::SceneObject* parent = object.Parent();
-                world.push_back({sprite != nullptr ? sprite->SortingOrder() : 0,
-                    {object.GetHandle(), object.Name(), parent != nullptr ? parent->Name() : "", true}});
+                world.push_back({ sprite != nullptr ? sprite->SortingOrder() : 0,
+                    { object.GetHandle(), object.Name(), parent != nullptr ? parent->Name() : "", true } });
             }
         }
     }
-    std::stable_sort(world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(
+        world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& [order, hit] : world) {
         ui.push_back(std::move(hit));
     }
@@ -134,7 +136,8 @@ void EventSystem::Handle(const render::InputEvent& event)
         Up(event.pointerId, event.position, false);
         break;
     case render::InputEventKind::TextInput:
-        Deliver<TextInputHandler>(selected, "OnTextInput", [&](TextInputHandler& h) { h.OnTextInput(event.text); });
+        Deliver<TextInputHandler>(
+            selected, "OnTextInput", [&](TextInputHandler& h) { h.OnTextInput(event.text); });
         break;
     case render::InputEventKind::KeyDown:
         Deliver<TextInputHandler>(selected, "OnKey", [&](TextInputHandler& h) { h.OnKey(event.text); });
@@ -152,8 +155,8 @@ void EventSystem::Hover(int pointerId, render::Vec2 position, engine::SceneObjec
     }
     const PointerEvent event = MakeEvent(pointerId, position, nullptr);
     if (engine::SceneObject* old = current.Get()) {
-        Deliver<PointerExitHandler>(
-            FindHandler<PointerExitHandler>(old), "OnPointerExit", [&](PointerExitHandler& h) { h.OnPointerExit(event); });
+        Deliver<PointerExitHandler>(FindHandler<PointerExitHandler>(old), "OnPointerExit",
+            [&](PointerExitHandler& h) { h.OnPointerExit(event); });
     }
     current = top != nullptr ? top->GetHandle() : engine::Handle<engine::SceneObject>();
     if (top != nullptr) {
@@ -189,7 +192,8 @@ void EventSystem::Down(int pointerId, render::Vec2 position)
     press.lastPosition = position;
     presses[pointerId] = press;
     const PointerEvent event = MakeEvent(pointerId, position, &presses[pointerId]);
-    Deliver<PointerDownHandler>(press.down, "OnPointerDown", [&](PointerDownHandler& h) { h.OnPointerDown(event); });
+    Deliver<PointerDownHandler>(
+        press.down, "OnPointerDown", [&](PointerDownHandler& h) { h.OnPointerDown(event); });
 }
 
 void EventSystem::Move(int pointerId, render::Vec2 position)
@@ -293,4 +297,4 @@ void EventSystem::Select(engine::Component* handler)
     Deliver<TextInputHandler>(selected, "OnSelect", [](TextInputHandler& h) { h.OnSelect(); });
 }
 
-}  // namespace ui
+} // namespace ui

@@ -6,15 +6,15 @@
 // app pauses, so that no press is left without its release.
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/render/InputEvent.h"
-#include "platform/ui/input/PointerHandlers.h"
-#include "platform/ui/input/RaycastHit.h"
-
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/render/InputEvent.h"
+#include "platform/ui/input/PointerHandlers.h"
+#include "platform/ui/input/RaycastHit.h"
 
 namespace ui {
 
@@ -65,4 +65,4 @@ private:
     engine::Handle<engine::Component> selected;
 };
 
-}  // namespace ui
+} // namespace ui

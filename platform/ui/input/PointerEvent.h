@@ -22,4 +22,4 @@ struct PointerEvent {
     engine::Handle<engine::SceneObject> hovered;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -4,9 +4,9 @@
 // one OnPointerUp (event.cancelled on a cancel).
 #pragma once
 
-#include "platform/ui/input/PointerEvent.h"
-
 #include <string>
+
+#include "platform/ui/input/PointerEvent.h"
 
 namespace ui {
 
@@ -54,11 +54,11 @@ public:
 class TextInputHandler {
 public:
     virtual ~TextInputHandler() = default;
-    virtual void OnSelect() {}
-    virtual void OnDeselect() {}
+    virtual void OnSelect() { }
+    virtual void OnDeselect() { }
     virtual void OnTextInput(const std::string& text) = 0;
     // "Backspace", "Return", "Escape", "Tab".
     virtual void OnKey(const std::string& key) = 0;
 };
 
-}  // namespace ui
+} // namespace ui

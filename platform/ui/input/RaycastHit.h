@@ -2,10 +2,10 @@
 // code ask about.
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Handle.h"
 #include "platform/engine/SceneObject.h"
-
-#include <string>
 
 namespace ui {
 
@@ -17,4 +17,4 @@ struct RaycastHit {
     bool world = false;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -13,4 +13,4 @@ public:
     bool ignoreLayout = false;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -1,13 +1,13 @@
 // Stacking layout.
 #include "platform/ui/layout/LayoutGroup.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/core/Graphic.h"
 #include "platform/ui/core/RectTransform.h"
 #include "platform/ui/layout/LayoutElement.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace ui {
 
@@ -23,7 +23,7 @@ std::vector<RectTransform*> LaidOutChildren(const engine::SceneObject& object)
     }
     return children;
 }
-}  // namespace
+} // namespace
 
 render::Vec2 LayoutGroup::PreferredSizeOf(RectTransform& child)
 {
@@ -31,8 +31,8 @@ render::Vec2 LayoutGroup::PreferredSizeOf(RectTransform& child)
     render::Vec2 size = child.Size();
     if (auto* group = object.GetComponent<LayoutGroup>(); group != nullptr && group->IsActiveAndEnabled()) {
         const render::Vec2 preferred = group->PreferredSize();
-        size = group->direction == LayoutDirection::Vertical ? render::Vec2{size.x, preferred.y}
-                                                              : render::Vec2{preferred.x, size.y};
+        size = group->direction == LayoutDirection::Vertical ? render::Vec2{ size.x, preferred.y }
+                                                             : render::Vec2{ preferred.x, size.y };
     } else {
         for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
             if (auto* graphic = dynamic_cast<Graphic*>(&object.GetComponentAt(i))) {
@@ -67,7 +67,7 @@ render::Vec2 LayoutGroup::PreferredSize()
         cross = std::max(cross, vertical ? size.x : size.y);
     }
     cross += vertical ? padding.left + padding.right : padding.top + padding.bottom;
-    return vertical ? render::Vec2{cross, main} : render::Vec2{main, cross};
+    return vertical ? render::Vec2{ cross, main } : render::Vec2{ main, cross };
 }
 
 void LayoutGroup::Rebuild()
@@ -76,7 +76,8 @@ void LayoutGroup::Rebuild()
     const bool vertical = direction == LayoutDirection::Vertical;
     if (fitContent) {
         const render::Vec2 preferred = PreferredSize();
-        own.SetSizeWithCurrentAnchors(vertical ? Axis::Vertical : Axis::Horizontal, vertical ? preferred.y : preferred.x);
+        own.SetSizeWithCurrentAnchors(
+            vertical ? Axis::Vertical : Axis::Horizontal, vertical ? preferred.y : preferred.x);
     }
     const render::Vec2 box = own.Size();
     const float crossSpace
@@ -113,4 +114,4 @@ int LayoutGroup::Depth() const
     return depth;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -41,4 +41,4 @@ public:
     int Depth() const;
 };
 
-}  // namespace ui
+} // namespace ui

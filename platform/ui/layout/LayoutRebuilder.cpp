@@ -2,13 +2,13 @@
 // then outer first so inner ones lay out in their final boxes.
 #include "platform/ui/layout/LayoutRebuilder.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/core/Canvas.h"
 #include "platform/ui/core/RectTransform.h"
 #include "platform/ui/layout/LayoutGroup.h"
-
-#include <algorithm>
-#include <vector>
 
 namespace ui {
 
@@ -18,7 +18,8 @@ void Collect(RectTransform& rect, std::vector<LayoutGroup*>& groups)
     if (!rect.Object().IsActiveInHierarchy()) {
         return;
     }
-    if (auto* group = rect.Object().GetComponent<LayoutGroup>(); group != nullptr && group->IsActiveAndEnabled()) {
+    if (auto* group = rect.Object().GetComponent<LayoutGroup>();
+        group != nullptr && group->IsActiveAndEnabled()) {
         groups.push_back(group);
     }
     for (RectTransform* child : rect.Children()) {
@@ -28,7 +29,8 @@ void Collect(RectTransform& rect, std::vector<LayoutGroup*>& groups)
 
 void Run(std::vector<LayoutGroup*>& groups)
 {
-    std::stable_sort(groups.begin(), groups.end(), [](const LayoutGroup* a, const LayoutGroup* b) { return a->Depth() > b->Depth(); });
+    std::stable_sort(groups.begin(), groups.end(),
+        [](const LayoutGroup* a, const LayoutGroup* b) { return a->Depth() > b->Depth(); });
     for (LayoutGroup* group : groups) {
         group->Rebuild();
     }
@@ -37,7 +39,7 @@ void Run(std::vector<LayoutGroup*>& groups)
         group->Rebuild();
     }
 }
-}  // namespace
+} // namespace
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root)
 {
@@ -55,4 +57,4 @@ void LayoutRebuilder::RebuildAll()
     Run(groups);
 }
 
-}  // namespace ui
+} // namespace ui

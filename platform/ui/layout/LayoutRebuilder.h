@@ -12,4 +12,4 @@ public:
     static void RebuildAll();
 };
 
-}  // namespace ui
+} // namespace ui

@@ -1,15 +1,14 @@
 // Term lookup, parameters and language switching.
 #include "platform/ui/loc/Localization.h"
 
-#include "platform/engine/Log.h"
-#include "platform/ui/loc/RightToLeft.h"
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/engine/Log.h"
+#include "platform/ui/loc/RightToLeft.h"
 
 namespace ui {
 
@@ -25,8 +24,8 @@ Localization& Localization::Shared()
 
 const std::vector<std::string>& Localization::LobbyLanguages()
 {
-    static const std::vector<std::string> LANGUAGES{
-        "English", "Romanian", "Spanish", "Arabic", "Italian", "French", "German", "Persian", "Hebrew", "Turkish"};
+    static const std::vector<std::string> LANGUAGES{ "English", "Romanian", "Spanish", "Arabic", "Italian",
+        "French", "German", "Persian", "Hebrew", "Turkish" };
     return LANGUAGES;
 }
 
@@ -100,7 +99,8 @@ bool Localization::SetCurrentLanguage(const std::string& language)
     return true;
 }
 
-std::optional<std::string> Localization::GetTranslation(std::string_view term, std::string_view language) const
+std::optional<std::string> Localization::GetTranslation(
+    std::string_view term, std::string_view language) const
 {
     const auto found = languages.find(language.empty() ? std::string_view(current) : language);
     if (found == languages.end()) {
@@ -131,7 +131,8 @@ std::string Localization::FormatArguments(std::string_view text, const std::vect
             const std::size_t close = text.find('}', i + 1);
             if (close != std::string_view::npos && close > i + 1) {
                 const std::string_view inside = text.substr(i + 1, close - i - 1);
-                if (std::all_of(inside.begin(), inside.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
+                if (std::all_of(inside.begin(), inside.end(),
+                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
                     && inside.size() < 4) {
                     const std::size_t index = std::stoul(std::string(inside));
                     if (index < args.size()) {
@@ -156,7 +157,8 @@ std::string Localization::ApplyParameters(std::string_view text, ParameterSource
             const std::size_t close = text.find('}', i + 1);
             if (close != std::string_view::npos && close > i + 1) {
                 const std::string_view name = text.substr(i + 1, close - i - 1);
-                std::optional<std::string> value = local != nullptr ? local->GetParameterValue(name) : std::nullopt;
+                std::optional<std::string> value
+                    = local != nullptr ? local->GetParameterValue(name) : std::nullopt;
                 for (auto it = sources.begin(); !value && it != sources.end(); ++it) {
                     value = (*it)->GetParameterValue(name);
                 }
@@ -221,4 +223,4 @@ void Localization::Unsubscribe(int id)
     subscribers.erase(id);
 }
 
-}  // namespace ui
+} // namespace ui

@@ -6,8 +6,6 @@
 // when the language or the sources change.
 #pragma once
 
-#include "platform/ui/loc/ParameterSource.h"
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ui/loc/ParameterSource.h"
 
 namespace ui {
 
@@ -69,4 +69,4 @@ private:
     int nextSubscriber = 1;
 };
 
-}  // namespace ui
+} // namespace ui

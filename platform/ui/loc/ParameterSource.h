@@ -16,4 +16,4 @@ public:
     virtual std::optional<std::string> GetParameterValue(std::string_view name) = 0;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -32,15 +32,16 @@ std::string FixLine(std::string_view line)
     }
     // Ligatures leave a filler character where the joined letter was.
     visual.resize(logical.size());
-    std::erase(visual, FriBidiChar{0xFEFF});
+    std::erase(visual, FriBidiChar{ 0xFEFF });
     const auto shown = static_cast<FriBidiStrIndex>(visual.size());
     std::string out(logical.size() * 4 + 1, '\0');
-    const FriBidiStrIndex bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, visual.data(), shown, out.data());
+    const FriBidiStrIndex bytes
+        = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, visual.data(), shown, out.data());
     out.resize(static_cast<std::size_t>(bytes));
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string RightToLeft::Fix(std::string_view logical)
 {
@@ -48,7 +49,8 @@ std::string RightToLeft::Fix(std::string_view logical)
     std::size_t start = 0;
     while (true) {
         const std::size_t end = logical.find('\n', start);
-        fixed += FixLine(logical.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        fixed += FixLine(
+            logical.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) {
             break;
         }
@@ -68,4 +70,4 @@ bool RightToLeft::HasRightToLeft(std::string_view text)
     return false;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -16,4 +16,4 @@ public:
     static bool HasRightToLeft(std::string_view text);
 };
 
-}  // namespace ui
+} // namespace ui

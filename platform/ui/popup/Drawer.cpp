@@ -10,7 +10,7 @@ namespace ui {
 void Drawer::Wake()
 {
     RectTransform& rect = RectTransform::Of(Object());
-    rect.SetAnchoredPosition({-rect.Size().x, rect.AnchoredPosition().y});
+    rect.SetAnchoredPosition({ -rect.Size().x, rect.AnchoredPosition().y });
 }
 
 void Drawer::Slide(float to)
@@ -23,7 +23,7 @@ void Drawer::Slide(float to)
     const render::Vec2 from = rect.AnchoredPosition();
     animation = UiSystem::Instance().GetTweens().Float(from.x, to, SLIDE_SECONDS, [target, from](float x) {
         if (target) {
-            target->SetAnchoredPosition({x, from.y});
+            target->SetAnchoredPosition({ x, from.y });
         }
     });
     animation->SetEase(Ease::OutQuad).SetTarget(this);
@@ -49,4 +49,4 @@ void Drawer::Close()
     Slide(-RectTransform::Of(Object()).Size().x);
 }
 
-}  // namespace ui
+} // namespace ui

@@ -29,4 +29,4 @@ private:
     TweenPtr animation;
 };
 
-}  // namespace ui
+} // namespace ui

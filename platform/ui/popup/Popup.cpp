@@ -151,4 +151,4 @@ void Popup::Finish(PopupState reached)
     }
 }
 
-}  // namespace ui
+} // namespace ui

@@ -66,4 +66,4 @@ private:
     TweenPtr autoHide;
 };
 
-}  // namespace ui
+} // namespace ui

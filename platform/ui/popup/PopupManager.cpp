@@ -15,13 +15,15 @@ void PopupManager::Register(Popup& popup)
 
 void PopupManager::Unregister(Popup& popup)
 {
-    std::erase_if(popups, [&](const engine::Handle<Popup>& handle) { return !handle || handle.Get() == &popup; });
+    std::erase_if(
+        popups, [&](const engine::Handle<Popup>& handle) { return !handle || handle.Get() == &popup; });
 }
 
 Popup* PopupManager::Get(std::string_view name) const
 {
     for (const auto& handle : popups) {
-        if (Popup* popup = handle.Get(); popup != nullptr && !popup->Object().IsBeingDestroyed() && popup->Name() == name) {
+        if (Popup* popup = handle.Get();
+            popup != nullptr && !popup->Object().IsBeingDestroyed() && popup->Name() == name) {
             return popup;
         }
     }
@@ -86,8 +88,10 @@ void PopupManager::Update(bool backPressed)
     Popup* top = nullptr;
     for (const auto& handle : popups) {
         Popup* popup = handle.Get();
-        if (popup != nullptr && (popup->State() == PopupState::Visible || popup->State() == PopupState::Showing)
-            && popup->Object().IsActiveInHierarchy() && (top == nullptr || popup->ShownAt() > top->ShownAt())) {
+        if (popup != nullptr
+            && (popup->State() == PopupState::Visible || popup->State() == PopupState::Showing)
+            && popup->Object().IsActiveInHierarchy()
+            && (top == nullptr || popup->ShownAt() > top->ShownAt())) {
             top = popup;
         }
     }
@@ -96,4 +100,4 @@ void PopupManager::Update(bool backPressed)
     }
 }
 
-}  // namespace ui
+} // namespace ui

@@ -4,15 +4,15 @@
 // hides the most recently shown popup unless it blocks the back button.
 #pragma once
 
-#include "platform/ui/core/Prefab.h"
-#include "platform/ui/popup/Drawer.h"
-#include "platform/ui/popup/Popup.h"
-
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ui/core/Prefab.h"
+#include "platform/ui/popup/Drawer.h"
+#include "platform/ui/popup/Popup.h"
 
 namespace ui {
 
@@ -48,4 +48,4 @@ private:
     DrawerCallback drawerCallback;
 };
 
-}  // namespace ui
+} // namespace ui

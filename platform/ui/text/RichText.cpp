@@ -11,13 +11,13 @@ namespace {
 std::optional<render::Color> NamedColor(std::string_view name)
 {
     static const std::pair<std::string_view, render::Color> NAMES[] = {
-        {"white", render::colors::WHITE},
-        {"black", render::colors::BLACK},
-        {"red", render::Color::Rgb(255, 0, 0)},
-        {"green", render::Color::Rgb(0, 128, 0)},
-        {"blue", render::Color::Rgb(0, 0, 255)},
-        {"yellow", render::Color::Rgb(255, 255, 0)},
-        {"orange", render::Color::Rgb(255, 165, 0)},
+        { "white", render::colors::WHITE },
+        { "black", render::colors::BLACK },
+        { "red", render::Color::Rgb(255, 0, 0) },
+        { "green", render::Color::Rgb(0, 128, 0) },
+        { "blue", render::Color::Rgb(0, 0, 255) },
+        { "yellow", render::Color::Rgb(255, 255, 0) },
+        { "orange", render::Color::Rgb(255, 165, 0) },
     };
     for (const auto& [known, color] : NAMES) {
         if (known == name) {
@@ -82,8 +82,7 @@ struct State {
         return false;
     }
 
-    template <class T>
-    static bool PopIfAny(std::vector<T>& stack)
+    template <class T> static bool PopIfAny(std::vector<T>& stack)
     {
         if (stack.empty()) {
             return false;
@@ -113,7 +112,7 @@ void Append(std::vector<TextRun>& runs, const State& state, std::string_view tex
     runs.back().text.append(text);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<TextRun> RichText::Parse(std::string_view markup)
 {
@@ -129,8 +128,8 @@ std::vector<TextRun> RichText::Parse(std::string_view markup)
                 continue;
             }
         } else if (c == '&') {
-            static const std::pair<std::string_view, std::string_view> ENTITIES[] = {
-                {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+            static const std::pair<std::string_view, std::string_view> ENTITIES[]
+                = { { "&lt;", "<" }, { "&gt;", ">" }, { "&amp;", "&" } };
             bool matched = false;
             for (const auto& [entity, shown] : ENTITIES) {
                 if (markup.substr(i, entity.size()) == entity) {
@@ -181,4 +180,4 @@ std::string RichText::Strip(std::string_view markup)
     return plain;
 }
 
-}  // namespace ui
+} // namespace ui

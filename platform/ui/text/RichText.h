@@ -3,12 +3,12 @@
 // Text from other players goes through Escape first, so it shows as typed.
 #pragma once
 
-#include "platform/render/Color.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/render/Color.h"
 
 namespace ui {
 
@@ -34,4 +34,4 @@ public:
     static std::string Strip(std::string_view markup);
 };
 
-}  // namespace ui
+} // namespace ui

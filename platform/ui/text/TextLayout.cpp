@@ -9,7 +9,7 @@ namespace ui {
 namespace {
 
 struct Word {
-    std::string text;  // includes trailing spaces
+    std::string text; // includes trailing spaces
     const TextRun* style = nullptr;
     bool lineBreakAfter = false;
 };
@@ -34,7 +34,7 @@ std::vector<Word> SplitWords(const std::vector<TextRun>& runs)
         while (i < run.text.size()) {
             if (run.text[i] == '\n') {
                 if (words.empty() || words.back().lineBreakAfter) {
-                    words.push_back({"", &run, false});
+                    words.push_back({ "", &run, false });
                 }
                 words.back().lineBreakAfter = true;
                 ++i;
@@ -47,7 +47,7 @@ std::vector<Word> SplitWords(const std::vector<TextRun>& runs)
             while (end < run.text.size() && run.text[end] == ' ') {
                 ++end;
             }
-            words.push_back({run.text.substr(i, end - i), &run, false});
+            words.push_back({ run.text.substr(i, end - i), &run, false });
             i = end;
         }
     }
@@ -80,7 +80,7 @@ std::vector<Line> BreakLines(
             target.pieces.back().text += word.text;
             target.pieces.back().width += width;
         } else {
-            target.pieces.push_back({word.text, word.style, width});
+            target.pieces.push_back({ word.text, word.style, width });
         }
         target.width += width;
         target.height = std::max(target.height, static_cast<float>(fonts.LineHeight(size)));
@@ -93,10 +93,12 @@ std::vector<Line> BreakLines(
         if (!line.pieces.empty()) {
             Piece& last = line.pieces.back();
             const std::size_t kept = last.text.find_last_not_of(' ');
-            const std::string trimmed = kept == std::string::npos ? std::string() : last.text.substr(0, kept + 1);
+            const std::string trimmed
+                = kept == std::string::npos ? std::string() : last.text.substr(0, kept + 1);
             if (trimmed.size() != last.text.size()) {
                 const float trimmedWidth
-                    = fonts.Measure(trimmed, WeightOf(*last.style, settings), SizeOf(*last.style, settings)).x;
+                    = fonts.Measure(trimmed, WeightOf(*last.style, settings), SizeOf(*last.style, settings))
+                          .x;
                 line.width -= last.width - trimmedWidth;
                 last.width = trimmedWidth;
                 last.text = trimmed;
@@ -110,10 +112,10 @@ std::vector<Line> BreakLines(
     return lines;
 }
 
-}  // namespace
+} // namespace
 
-TextLayoutResult TextLayout::Layout(
-    const std::vector<TextRun>& runs, const TextSettings& settings, render::Vec2 box, render::FontLibrary& fonts)
+TextLayoutResult TextLayout::Layout(const std::vector<TextRun>& runs, const TextSettings& settings,
+    render::Vec2 box, render::FontLibrary& fonts)
 {
     TextLayoutResult result;
     const std::vector<Word> words = SplitWords(runs);
@@ -151,9 +153,8 @@ TextLayoutResult TextLayout::Layout(
             const int size = SizeOf(*piece.style, settings);
             const float height = static_cast<float>(fonts.LineHeight(size));
             if (!piece.text.empty()) {
-                result.runs.push_back({piece.text, WeightOf(*piece.style, settings), size,
-                    piece.style->color,
-                    {x, y + (line.height - height), piece.width, height}});
+                result.runs.push_back({ piece.text, WeightOf(*piece.style, settings), size,
+                    piece.style->color, { x, y + (line.height - height), piece.width, height } });
             }
             x += piece.width;
         }
@@ -162,4 +163,4 @@ TextLayoutResult TextLayout::Layout(
     return result;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -3,14 +3,14 @@
 // a line) and the text's preferred (unwrapped) size.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/render/Color.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/Geometry.h"
 #include "platform/ui/text/RichText.h"
-
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace ui {
 
@@ -30,21 +30,21 @@ struct PlacedRun {
     std::string text;
     render::FontWeight weight = render::FontWeight::Regular;
     int size = 0;
-    std::optional<render::Color> color;  // from markup; none: the label's colour
-    render::Rect rect;  // relative to the box's top-left corner
+    std::optional<render::Color> color; // from markup; none: the label's colour
+    render::Rect rect; // relative to the box's top-left corner
 };
 
 struct TextLayoutResult {
     std::vector<PlacedRun> runs;
-    render::Vec2 preferredSize;  // without wrapping
-    render::Vec2 usedSize;       // as laid out in the box
+    render::Vec2 preferredSize; // without wrapping
+    render::Vec2 usedSize; // as laid out in the box
     int lineCount = 0;
 };
 
 class TextLayout {
 public:
-    static TextLayoutResult Layout(
-        const std::vector<TextRun>& runs, const TextSettings& settings, render::Vec2 box, render::FontLibrary& fonts);
+    static TextLayoutResult Layout(const std::vector<TextRun>& runs, const TextSettings& settings,
+        render::Vec2 box, render::FontLibrary& fonts);
 };
 
-}  // namespace ui
+} // namespace ui

@@ -34,4 +34,4 @@ float Easing::Apply(Ease ease, float t)
     return t;
 }
 
-}  // namespace ui
+} // namespace ui

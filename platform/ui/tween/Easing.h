@@ -10,4 +10,4 @@ public:
     static float Apply(Ease ease, float t);
 };
 
-}  // namespace ui
+} // namespace ui

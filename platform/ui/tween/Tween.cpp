@@ -1,9 +1,9 @@
 // Tween stepping, seeking and ending.
 #include "platform/ui/tween/Tween.h"
 
-#include "platform/engine/Log.h"
-
 #include <algorithm>
+
+#include "platform/engine/Log.h"
 
 namespace ui {
 
@@ -14,9 +14,13 @@ void RunCallback(const Tween::Callback& callback, const char* what)
         engine::RunGuarded(what, callback);
     }
 }
-}  // namespace
+} // namespace
 
-Tween::Tween(double duration, Apply apply) : duration(std::max(0.0, duration)), apply(std::move(apply)) {}
+Tween::Tween(double duration, Apply apply)
+    : duration(std::max(0.0, duration))
+    , apply(std::move(apply))
+{
+}
 
 Tween& Tween::SetDelay(double seconds)
 {
@@ -180,4 +184,4 @@ void Tween::Kill(Completion completion)
     RunCallback(onKill, "Tween kill");
 }
 
-}  // namespace ui
+} // namespace ui

@@ -4,11 +4,11 @@
 // play, seek or kill it. A killed or finished tween stays readable.
 #pragma once
 
-#include "platform/ui/tween/Easing.h"
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/ui/tween/Easing.h"
 
 namespace ui {
 
@@ -90,4 +90,4 @@ private:
 
 using TweenPtr = std::shared_ptr<Tween>;
 
-}  // namespace ui
+} // namespace ui

@@ -10,7 +10,7 @@ float Lerp(float from, float to, float t)
 {
     return from + (to - from) * t;
 }
-}  // namespace
+} // namespace
 
 TweenPtr Tweens::Add(TweenPtr tween)
 {
@@ -20,7 +20,8 @@ TweenPtr Tweens::Add(TweenPtr tween)
 
 TweenPtr Tweens::Float(float from, float to, double duration, std::function<void(float)> set)
 {
-    return Add(std::make_shared<Tween>(duration, [from, to, set = std::move(set)](float t) { set(Lerp(from, to, t)); }));
+    return Add(std::make_shared<Tween>(
+        duration, [from, to, set = std::move(set)](float t) { set(Lerp(from, to, t)); }));
 }
 
 TweenPtr Tweens::Int(int from, int to, double duration, std::function<void(int)> set)
@@ -30,17 +31,19 @@ TweenPtr Tweens::Int(int from, int to, double duration, std::function<void(int)>
     }));
 }
 
-TweenPtr Tweens::Vector(render::Vec2 from, render::Vec2 to, double duration, std::function<void(render::Vec2)> set)
+TweenPtr Tweens::Vector(
+    render::Vec2 from, render::Vec2 to, double duration, std::function<void(render::Vec2)> set)
 {
     return Add(std::make_shared<Tween>(duration, [from, to, set = std::move(set)](float t) {
-        set({Lerp(from.x, to.x, t), Lerp(from.y, to.y, t)});
+        set({ Lerp(from.x, to.x, t), Lerp(from.y, to.y, t) });
     }));
 }
 
-TweenPtr Tweens::Colour(render::Color from, render::Color to, double duration, std::function<void(render::Color)> set)
+TweenPtr Tweens::Colour(
+    render::Color from, render::Color to, double duration, std::function<void(render::Color)> set)
 {
     return Add(std::make_shared<Tween>(duration, [from, to, set = std::move(set)](float t) {
-        set({Lerp(from.r, to.r, t), Lerp(from.g, to.g, t), Lerp(from.b, to.b, t), Lerp(from.a, to.a, t)});
+        set({ Lerp(from.r, to.r, t), Lerp(from.g, to.g, t), Lerp(from.b, to.b, t), Lerp(from.a, to.a, t) });
     }));
 }
 
@@ -65,8 +68,7 @@ void Tweens::Update(double scaledDelta, double realDelta)
     std::erase_if(active, [](const TweenPtr& tween) { return !tween->IsActive(); });
 }
 
-template <class Match>
-int Tweens::ForEachMatching(Match match, const std::function<void(Tween&)>& action)
+template <class Match> int Tweens::ForEachMatching(Match match, const std::function<void(Tween&)>& action)
 {
     int touched = 0;
     // Copies, because actions run callbacks that may start tweens.
@@ -83,13 +85,14 @@ int Tweens::ForEachMatching(Match match, const std::function<void(Tween&)>& acti
 
 int Tweens::Kill(std::string_view id, Completion completion)
 {
-    return ForEachMatching([id](const Tween& t) { return t.Id() == id; }, [completion](Tween& t) { t.Kill(completion); });
+    return ForEachMatching(
+        [id](const Tween& t) { return t.Id() == id; }, [completion](Tween& t) { t.Kill(completion); });
 }
 
 int Tweens::KillTarget(const void* target, Completion completion)
 {
-    return ForEachMatching(
-        [target](const Tween& t) { return t.Target() == target; }, [completion](Tween& t) { t.Kill(completion); });
+    return ForEachMatching([target](const Tween& t) { return t.Target() == target; },
+        [completion](Tween& t) { t.Kill(completion); });
 }
 
 int Tweens::KillAll(Completion completion)
@@ -110,22 +113,25 @@ int Tweens::Play(std::string_view id)
 bool Tweens::IsTweening(std::string_view id) const
 {
     const auto matches = [id](const TweenPtr& t) { return t->IsActive() && t->Id() == id; };
-    return std::any_of(active.begin(), active.end(), matches) || std::any_of(added.begin(), added.end(), matches);
+    return std::any_of(active.begin(), active.end(), matches)
+        || std::any_of(added.begin(), added.end(), matches);
 }
 
 bool Tweens::IsTweeningTarget(const void* target) const
 {
     const auto matches = [target](const TweenPtr& t) { return t->IsActive() && t->Target() == target; };
-    return std::any_of(active.begin(), active.end(), matches) || std::any_of(added.begin(), added.end(), matches);
+    return std::any_of(active.begin(), active.end(), matches)
+        || std::any_of(added.begin(), added.end(), matches);
 }
 
 std::size_t Tweens::ActiveCount() const
 {
     std::size_t count = 0;
-    for (const auto& list : {&active, &added}) {
-        count += static_cast<std::size_t>(std::count_if(list->begin(), list->end(), [](const TweenPtr& t) { return t->IsActive(); }));
+    for (const auto& list : { &active, &added }) {
+        count += static_cast<std::size_t>(
+            std::count_if(list->begin(), list->end(), [](const TweenPtr& t) { return t->IsActive(); }));
     }
     return count;
 }
 
-}  // namespace ui
+} // namespace ui

@@ -7,13 +7,13 @@
 //     tweens.Kill("dice", ui::Completion::Skip);
 #pragma once
 
-#include "platform/render/Color.h"
-#include "platform/render/Geometry.h"
-#include "platform/ui/tween/Tween.h"
-
 #include <functional>
 #include <string_view>
 #include <vector>
+
+#include "platform/render/Color.h"
+#include "platform/render/Geometry.h"
+#include "platform/ui/tween/Tween.h"
 
 namespace ui {
 
@@ -22,8 +22,10 @@ public:
     TweenPtr Float(float from, float to, double duration, std::function<void(float)> set);
     // Shows whole numbers, rounded to nearest.
     TweenPtr Int(int from, int to, double duration, std::function<void(int)> set);
-    TweenPtr Vector(render::Vec2 from, render::Vec2 to, double duration, std::function<void(render::Vec2)> set);
-    TweenPtr Colour(render::Color from, render::Color to, double duration, std::function<void(render::Color)> set);
+    TweenPtr Vector(
+        render::Vec2 from, render::Vec2 to, double duration, std::function<void(render::Vec2)> set);
+    TweenPtr Colour(
+        render::Color from, render::Color to, double duration, std::function<void(render::Color)> set);
     // Nothing to animate: a wait with callbacks.
     TweenPtr Timer(double duration, Tween::Callback onComplete = {});
     // Any tween built by the caller.
@@ -46,11 +48,10 @@ public:
     void SetCapacity(std::size_t tweens) { active.reserve(tweens); }
 
 private:
-    template <class Match>
-    int ForEachMatching(Match match, const std::function<void(Tween&)>& action);
+    template <class Match> int ForEachMatching(Match match, const std::function<void(Tween&)>& action);
 
     std::vector<TweenPtr> active;
     std::vector<TweenPtr> added;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -11,4 +11,4 @@ void Button::OnPointerClick(const PointerEvent& event)
     }
 }
 
-}  // namespace ui
+} // namespace ui

@@ -14,4 +14,4 @@ public:
     void OnPointerClick(const PointerEvent& event) override;
 };
 
-}  // namespace ui
+} // namespace ui

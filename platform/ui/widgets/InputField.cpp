@@ -161,4 +161,4 @@ void InputField::OnKey(const std::string& key)
     }
 }
 
-}  // namespace ui
+} // namespace ui

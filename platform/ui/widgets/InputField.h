@@ -5,11 +5,11 @@
 // when empty.
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Handle.h"
 #include "platform/ui/core/Signal.h"
 #include "platform/ui/widgets/Selectable.h"
-
-#include <string>
 
 namespace ui {
 
@@ -55,4 +55,4 @@ private:
     engine::Handle<Label> placeholder;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -1,10 +1,10 @@
 // Scrolling arithmetic: the content's top-left offset inside the viewport.
 #include "platform/ui/widgets/ScrollView.h"
 
+#include <algorithm>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/core/RectTransform.h"
-
-#include <algorithm>
 
 namespace ui {
 
@@ -14,10 +14,10 @@ void ScrollView::SetContent(RectTransform* newContent)
     if (newContent != nullptr) {
         // The content hangs from the viewport's top-left corner.
         const render::Vec2 size = newContent->Size();
-        newContent->SetAnchors({0, 0}, {1, 0});
-        newContent->SetPivot({0, 0});
-        newContent->SetAnchoredPosition({0, 0});
-        newContent->SetSizeDelta({0, size.y});
+        newContent->SetAnchors({ 0, 0 }, { 1, 0 });
+        newContent->SetPivot({ 0, 0 });
+        newContent->SetAnchoredPosition({ 0, 0 });
+        newContent->SetSizeDelta({ 0, size.y });
     }
 }
 
@@ -38,7 +38,7 @@ render::Vec2 ScrollView::Overflow() const
     }
     const render::Vec2 inner = content->Size();
     const render::Vec2 outer = ViewportRect().Size();
-    return {std::max(0.0f, inner.x - outer.x), std::max(0.0f, inner.y - outer.y)};
+    return { std::max(0.0f, inner.x - outer.x), std::max(0.0f, inner.y - outer.y) };
 }
 
 render::Vec2 ScrollView::Offset() const
@@ -47,7 +47,7 @@ render::Vec2 ScrollView::Offset() const
         return {};
     }
     const render::Vec2 position = content->AnchoredPosition();
-    return {-position.x, -position.y};
+    return { -position.x, -position.y };
 }
 
 void ScrollView::SetOffset(render::Vec2 offset)
@@ -58,8 +58,8 @@ void ScrollView::SetOffset(render::Vec2 offset)
     const render::Vec2 overflow = Overflow();
     offset.x = horizontal ? std::clamp(offset.x, 0.0f, overflow.x) : 0.0f;
     offset.y = vertical ? std::clamp(offset.y, 0.0f, overflow.y) : 0.0f;
-    content->SetAnchoredPosition({-offset.x, -offset.y});
-    const render::Vec2 now{HorizontalNormalizedPosition(), VerticalNormalizedPosition()};
+    content->SetAnchoredPosition({ -offset.x, -offset.y });
+    const render::Vec2 now{ HorizontalNormalizedPosition(), VerticalNormalizedPosition() };
     if (now != lastReported) {
         lastReported = now;
         onValueChanged.Invoke(now);
@@ -76,7 +76,7 @@ void ScrollView::SetVerticalNormalizedPosition(float position)
 {
     const bool wasVertical = vertical;
     vertical = true;
-    SetOffset({Offset().x, (1.0f - std::clamp(position, 0.0f, 1.0f)) * Overflow().y});
+    SetOffset({ Offset().x, (1.0f - std::clamp(position, 0.0f, 1.0f)) * Overflow().y });
     vertical = wasVertical;
 }
 
@@ -90,7 +90,7 @@ void ScrollView::SetHorizontalNormalizedPosition(float position)
 {
     const bool wasHorizontal = horizontal;
     horizontal = true;
-    SetOffset({std::clamp(position, 0.0f, 1.0f) * Overflow().x, Offset().y});
+    SetOffset({ std::clamp(position, 0.0f, 1.0f) * Overflow().x, Offset().y });
     horizontal = wasHorizontal;
 }
 
@@ -98,7 +98,7 @@ void ScrollView::OnDrag(const PointerEvent& event)
 {
     const float scale = ViewportRect().LossyScale();
     const render::Vec2 offset = Offset();
-    SetOffset({offset.x - event.delta.x / scale, offset.y - event.delta.y / scale});
+    SetOffset({ offset.x - event.delta.x / scale, offset.y - event.delta.y / scale });
 }
 
 void ScrollView::Update()
@@ -107,5 +107,4 @@ void ScrollView::Update()
     SetOffset(Offset());
 }
 
-
-}  // namespace ui
+} // namespace ui

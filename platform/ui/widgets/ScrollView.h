@@ -42,7 +42,7 @@ private:
 
     engine::Handle<RectTransform> content;
     engine::Handle<RectTransform> viewport;
-    render::Vec2 lastReported{-1, -1};
+    render::Vec2 lastReported{ -1, -1 };
 };
 
-}  // namespace ui
+} // namespace ui

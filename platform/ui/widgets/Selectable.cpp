@@ -10,7 +10,7 @@ namespace ui {
 namespace {
 constexpr float PRESSED_SHADE = 0.78f;
 constexpr float DISABLED_ALPHA = 0.5f;
-}  // namespace
+} // namespace
 
 void Selectable::SetInteractable(bool on)
 {
@@ -63,7 +63,8 @@ void Selectable::ApplyTint()
     shownState = state;
     render::Color tint = baseColor;
     if (state == 1) {
-        tint = {baseColor.r * PRESSED_SHADE, baseColor.g * PRESSED_SHADE, baseColor.b * PRESSED_SHADE, baseColor.a};
+        tint = { baseColor.r * PRESSED_SHADE, baseColor.g * PRESSED_SHADE, baseColor.b * PRESSED_SHADE,
+            baseColor.a };
     } else if (state == 2) {
         tint.a = baseColor.a * DISABLED_ALPHA;
     }
@@ -84,4 +85,4 @@ void Selectable::OnPointerUp(const PointerEvent& event)
     ApplyTint();
 }
 
-}  // namespace ui
+} // namespace ui

@@ -43,4 +43,4 @@ private:
     int shownState = -1;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -1,12 +1,12 @@
 // Slider value and visuals.
 #include "platform/ui/widgets/Slider.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/core/Image.h"
 #include "platform/ui/core/RectTransform.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace ui {
 
@@ -60,8 +60,8 @@ void Slider::Show()
     }
     if (RectTransform* knob = handle.Get()) {
         const float t = NormalizedValue();
-        knob->SetAnchors({t, 0.5f}, {t, 0.5f});
-        knob->SetAnchoredPosition({0, 0});
+        knob->SetAnchors({ t, 0.5f }, { t, 0.5f });
+        knob->SetAnchoredPosition({ 0, 0 });
     }
 }
 
@@ -86,4 +86,4 @@ void Slider::OnDrag(const PointerEvent& event)
     SetFromPointer(event.position);
 }
 
-}  // namespace ui
+} // namespace ui

@@ -43,4 +43,4 @@ private:
     engine::Handle<RectTransform> handle;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -46,4 +46,4 @@ void Toggle::OnPointerClick(const PointerEvent& event)
     }
 }
 
-}  // namespace ui
+} // namespace ui

@@ -28,4 +28,4 @@ private:
     render::Sprite offSprite;
 };
 
-}  // namespace ui
+} // namespace ui

@@ -177,6 +177,16 @@ TEST_F(ProfileTest, TwinWritesExactlyItsKeysInOrder)
     EXPECT_TRUE(object["jTs"].is_number_integer());
 }
 
+TEST_F(ProfileTest, UploadLeavesTheCurrentMatchToTheServer)
+{
+    const auto twin = Profile(FullProfileMap()).ToSerializable();
+    auto expected = twin.ToJson();
+    expected.erase("cm");
+    EXPECT_EQ(twin.ToUploadJson(), expected);
+    EXPECT_EQ(twin.ToUploadJson().size(), 20U);
+    EXPECT_FALSE(twin.ToUploadJson().contains("cm"));
+}
+
 TEST_F(ProfileTest, RoundTripsThroughItsTwin)
 {
     const Profile full(FullProfileMap());

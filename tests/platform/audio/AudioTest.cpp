@@ -1,17 +1,19 @@
 // Clips from WAV and MP3 bytes, sources on a stepped clock, one-shots, and
 // the recording output.
-#include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/audio/headless/HeadlessAudioOutput.h"
-
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/headless/HeadlessAudioOutput.h"
+#include "platform/audio/sdl/SdlAudioOutput.h"
 
 namespace audio {
 namespace {
@@ -30,9 +32,9 @@ std::vector<std::uint8_t> MakeWav(int frames, int channels, int frequency)
         bytes.push_back(static_cast<std::uint8_t>(v >> 8));
     };
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * channels * 2);
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    bytes.insert(bytes.end(), { 'R', 'I', 'F', 'F' });
     put32(36 + dataBytes);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    bytes.insert(bytes.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
     put32(16);
     put16(1);
     put16(static_cast<std::uint16_t>(channels));
@@ -40,7 +42,7 @@ std::vector<std::uint8_t> MakeWav(int frames, int channels, int frequency)
     put32(static_cast<std::uint32_t>(frequency * channels * 2));
     put16(static_cast<std::uint16_t>(channels * 2));
     put16(16);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    bytes.insert(bytes.end(), { 'd', 'a', 't', 'a' });
     put32(dataBytes);
     for (int f = 0; f < frames; ++f) {
         for (int c = 0; c < channels; ++c) {
@@ -63,7 +65,7 @@ TEST(AudioClipTest, WavBytesBecomeFloatSamples)
 
 TEST(AudioClipTest, MalformedSoundsAreRejected)
 {
-    const std::vector<std::uint8_t> junk{'R', 'I', 'F', 'F', 1, 2, 3};
+    const std::vector<std::uint8_t> junk{ 'R', 'I', 'F', 'F', 1, 2, 3 };
     EXPECT_EQ(AudioClip::FromWav(junk, "junk"), nullptr);
     EXPECT_EQ(AudioClip::FromMp3(junk, "junk"), nullptr);
     auto truncated = MakeWav(1000, 1, 8000);
@@ -74,10 +76,11 @@ TEST(AudioClipTest, MalformedSoundsAreRejected)
 TEST(AudioClipTest, Mp3RoundTripKeepsLengthAndChannels)
 {
     constexpr int RATE = 44100;
-    constexpr int FRAMES = RATE;  // one second, mono
+    constexpr int FRAMES = RATE; // one second, mono
     std::vector<short> pcm(FRAMES);
     for (int i = 0; i < FRAMES; ++i) {
-        pcm[static_cast<std::size_t>(i)] = static_cast<short>(12000 * std::sin(2 * std::numbers::pi * 440 * i / RATE));
+        pcm[static_cast<std::size_t>(i)]
+            = static_cast<short>(12000 * std::sin(2 * std::numbers::pi * 440 * i / RATE));
     }
     lame_global_flags* lame = lame_init();
     lame_set_num_channels(lame, 1);
@@ -87,7 +90,8 @@ TEST(AudioClipTest, Mp3RoundTripKeepsLengthAndChannels)
     lame_set_brate(lame, 32);
     ASSERT_GE(lame_init_params(lame), 0);
     std::vector<unsigned char> mp3(FRAMES * 2 + 7200);
-    int size = lame_encode_buffer(lame, pcm.data(), pcm.data(), FRAMES, mp3.data(), static_cast<int>(mp3.size()));
+    int size
+        = lame_encode_buffer(lame, pcm.data(), pcm.data(), FRAMES, mp3.data(), static_cast<int>(mp3.size()));
     size += lame_encode_flush(lame, mp3.data() + size, static_cast<int>(mp3.size()) - size);
     lame_close(lame);
     mp3.resize(static_cast<std::size_t>(size));
@@ -101,10 +105,11 @@ TEST(AudioClipTest, Mp3RoundTripKeepsLengthAndChannels)
 
 class AudioSourceTest : public ::testing::Test {
 protected:
-    AudioSourceTest() : system(std::make_unique<HeadlessAudioOutput>())
+    AudioSourceTest()
+        : system(std::make_unique<HeadlessAudioOutput>())
     {
         output = static_cast<HeadlessAudioOutput*>(&system.Output());
-        clip = std::make_shared<AudioClip>("timer_action", 100, 1, 100);  // one second
+        clip = std::make_shared<AudioClip>("timer_action", 100, 1, 100); // one second
     }
     void Run(int frames, double delta = 0.1)
     {
@@ -132,7 +137,8 @@ TEST_F(AudioSourceTest, PlaysToTheEndThenStops)
     source.UnPause();
     Run(6);
     EXPECT_FALSE(source.IsPlaying());
-    const std::vector<VoiceAction> expected{VoiceAction::Start, VoiceAction::Pause, VoiceAction::Resume, VoiceAction::Stop};
+    const std::vector<VoiceAction> expected{ VoiceAction::Start, VoiceAction::Pause, VoiceAction::Resume,
+        VoiceAction::Stop };
     ASSERT_EQ(output->Records().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(output->Records()[i].action, expected[i]);
@@ -184,5 +190,37 @@ TEST_F(AudioSourceTest, ClipsLoadOnceByNameAndBadNamesAreAbsent)
     EXPECT_EQ(system.LoadClip("sounds/no_such_clip"), nullptr);
 }
 
-}  // namespace
-}  // namespace audio
+} // namespace
+} // namespace audio
+
+namespace audio {
+namespace {
+
+// SDL's dummy driver stands in for a sound card, so the mixer path runs anywhere.
+TEST(SdlAudioOutputTest, PlaysPausesAndStopsThroughTheMixer)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::unique_ptr<SdlAudioOutput> output;
+    try {
+        output = std::make_unique<SdlAudioOutput>();
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << error.what();
+    }
+    AudioSystem system(std::move(output));
+    const auto clip = AudioClip::FromWav(MakeWav(4410, 1, 22050), "tone");
+    ASSERT_NE(clip, nullptr);
+    AudioSource source(system);
+    source.SetClip(clip);
+    source.SetLoop(true);
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying());
+    source.Pause();
+    source.UnPause();
+    source.SetVolume(0.3f);
+    system.PlayOneShot(clip);
+    source.Stop();
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+} // namespace
+} // namespace audio

@@ -1,10 +1,11 @@
 // Recording from an injected sample source into looping and one-shot clips.
 #include "platform/audio/Microphone.h"
-#include "platform/audio/QueuedSampleSource.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/audio/QueuedSampleSource.h"
 
 namespace audio {
 namespace {
@@ -20,11 +21,11 @@ TEST(MicrophoneTest, RecordsPushedSamplesAndWrapsWhenLooping)
     EXPECT_EQ(clip->Frames(), 10);
     EXPECT_EQ(feed.OpenedFrequency(), 10);
 
-    const std::vector<float> first{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
+    const std::vector<float> first{ 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f };
     feed.Push(first);
     microphone.Update();
     EXPECT_EQ(microphone.GetPosition(""), 7);
-    const std::vector<float> second{0.8f, 0.9f, 1.0f, -0.1f, -0.2f};
+    const std::vector<float> second{ 0.8f, 0.9f, 1.0f, -0.1f, -0.2f };
     feed.Push(second);
     microphone.Update();
     EXPECT_EQ(microphone.GetPosition(""), 2);
@@ -57,5 +58,5 @@ TEST(MicrophoneTest, NoDeviceGivesNoClip)
     EXPECT_FALSE(microphone.IsRecording(""));
 }
 
-}  // namespace
-}  // namespace audio
+} // namespace
+} // namespace audio

@@ -139,3 +139,32 @@ TEST(PhysicsStepTest, StepsFollowGameTimeAtAFixedStep)
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(LifecycleTeardownTest, ObjectsMadeByDestroyHandlersUnderTheDyingTreeGoWithIt)
+{
+    Journal journal;
+    TestDriver driver;
+    struct Spawner : Component {
+        Journal* journal = nullptr;
+        void OnDestroy() override
+        {
+            auto& late = SceneObject::Create("late", &Object());
+            late.AddComponent<Recorder>(*journal, "late");
+            SceneObject::Create("elsewhere").SetParent(&Object());
+        }
+    };
+    auto& parent = SceneObject::Create("parent");
+    parent.AddComponent<Spawner>().journal = &journal;
+    parent.Destroy();
+    driver.RunFrames(1);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(SceneObject::Find("late"), nullptr);
+    ASSERT_NE(SceneObject::Find("elsewhere"), nullptr);
+    EXPECT_EQ(driver.GetEngine().ComponentCount(), 0u);
+}
+
+} // namespace
+} // namespace engine

@@ -1,10 +1,18 @@
+// The main-thread queue: order of jobs from several threads, failures, and
+// the drain at the start of each frame.
 #include "platform/engine/MainThreadQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/TestDriver.h"
 
 namespace engine {
 namespace {
@@ -52,19 +60,6 @@ TEST(MainThreadQueueTest, AThrowingJobDoesNotStopTheOthersAndLaterPostsWait)
     EXPECT_EQ(ran, (std::vector<int>{ 1, 3, 4 }));
     EXPECT_TRUE(queue.IsMainThread());
 }
-
-} // namespace
-} // namespace engine
-
-#include <atomic>
-
-#include "platform/engine/Component.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/SceneObject.h"
-#include "platform/engine/TestDriver.h"
-
-namespace engine {
-namespace {
 
 // Counts what the main thread has received by the time components update.
 struct Reader : Component {

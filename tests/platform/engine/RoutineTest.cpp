@@ -399,3 +399,33 @@ TEST(RoutineOwnerTest, ARoutineThatDestroysItsOwnerRunsToItsNextWaitThenEnds)
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(RoutineShutdownTest, EveryRoutineEndsWhileTheEngineStillExists)
+{
+    int unwound = 0;
+    struct CountsUnwind {
+        int& count;
+        ~CountsUnwind()
+        {
+            // The engine is still there while routines unwind at shutdown.
+            count += Engine::HasInstance() ? 1 : 100;
+        }
+    };
+    {
+        TestDriver driver;
+        for (int i = 0; i < 5; ++i) {
+            StartRoutine([&unwound]() -> Routine {
+                const CountsUnwind guard{ unwound };
+                co_await WaitSeconds(100);
+            });
+        }
+        driver.RunFrames(1);
+    }
+    EXPECT_EQ(unwound, 5);
+}
+
+} // namespace
+} // namespace engine

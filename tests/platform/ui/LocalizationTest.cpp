@@ -1,11 +1,12 @@
 // Terms per language, arguments, named parameters from labels and global
 // sources, language switching and right-to-left fixing.
 #include "platform/ui/loc/Localization.h"
-#include "platform/ui/loc/RightToLeft.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "platform/ui/loc/RightToLeft.h"
 
 namespace ui {
 namespace {
@@ -23,7 +24,8 @@ public:
 Localization MakeTexts()
 {
     Localization texts;
-    EXPECT_TRUE(texts.LoadLanguage("English", R"({"Price": "Price: {0}", "Collect": "Collect {COIN_VALUE} in {TIME}",
+    EXPECT_TRUE(
+        texts.LoadLanguage("English", R"({"Price": "Price: {0}", "Collect": "Collect {COIN_VALUE} in {TIME}",
         "Version": "v{VERSION_NAME}", "Hello": "Hello"})"));
     EXPECT_TRUE(texts.LoadLanguage("Arabic", R"({"Hello": "مرحبا", "Price": "السعر {0}"})"));
     return texts;
@@ -40,11 +42,11 @@ TEST(LocalizationTest, ArgumentsAndParametersFillTheirPlaces)
     label.values["COIN_VALUE"] = "250";
     label.values["TIME"] = "01:00";
 
-    EXPECT_EQ(texts.Translate("Price", {"10K"}), "Price: 10K");
+    EXPECT_EQ(texts.Translate("Price", { "10K" }), "Price: 10K");
     EXPECT_EQ(texts.Translate("Version"), "v3.9");
     EXPECT_EQ(texts.ApplyParameters(*texts.GetTranslation("Collect"), &label), "Collect 250 in 01:00");
     EXPECT_EQ(texts.ApplyParameters(*texts.GetTranslation("Collect")), "Collect {COIN_VALUE} in global time");
-    EXPECT_EQ(Localization::FormatArguments("{0}{1}{2}{x}{}", {"a", "b"}), "ab{2}{x}{}");
+    EXPECT_EQ(Localization::FormatArguments("{0}{1}{2}{x}{}", { "a", "b" }), "ab{2}{x}{}");
     EXPECT_EQ(texts.Translate("Missing"), "Missing");
 
     texts.UnregisterSource(global);
@@ -109,5 +111,5 @@ TEST(LocalizationTest, TheGameShipsEveryLobbyLanguage)
     }
 }
 
-}  // namespace
-}  // namespace ui
+} // namespace
+} // namespace ui

@@ -1,18 +1,19 @@
 // Popup states on the simulated clock, the global show/hide callback, auto
 // hide, destroy after hide, the back button, fetch by name, drawers.
-#include "UiTestScene.h"
-
-#include "platform/ui/Input.h"
-#include "platform/ui/UiFactory.h"
-#include "platform/ui/core/CanvasGroup.h"
-#include "platform/ui/core/RectTransform.h"
-#include "platform/ui/popup/Drawer.h"
 #include "platform/ui/popup/Popup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "UiTestScene.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/UiFactory.h"
+#include "platform/ui/core/CanvasGroup.h"
+#include "platform/ui/core/RectTransform.h"
+#include "platform/ui/popup/Drawer.h"
+#include "platform/ui/tween/Animate.h"
 
 namespace ui {
 namespace {
@@ -21,7 +22,7 @@ using testing::UiTestScene;
 
 Popup& MakePopup(Canvas& canvas, const char* name)
 {
-    engine::SceneObject& object = UiFactory::CreateObject(canvas.Object(), name, {140, 600, 800, 600});
+    engine::SceneObject& object = UiFactory::CreateObject(canvas.Object(), name, { 140, 600, 800, 600 });
     object.AddComponent<Image>().SetColor(render::Color::Rgb(40, 50, 80));
     return object.AddComponent<Popup>();
 }
@@ -37,7 +38,8 @@ TEST(PopupTest, ShowAndHideGoThroughTheirStatesWithTheCallbackAtEachStart)
     Popup& popup = MakePopup(canvas, "winner");
     Seen seen;
     scene.system.GetPopups().SetPopupCallback([&](Popup& p, PopupAction action) {
-        seen.actions.push_back(p.Name() + (action == PopupAction::Show ? " 1 " : " 2 ") + std::to_string(static_cast<int>(p.State())));
+        seen.actions.push_back(p.Name() + (action == PopupAction::Show ? " 1 " : " 2 ")
+            + std::to_string(static_cast<int>(p.State())));
     });
     int shown = 0;
     int hidden = 0;
@@ -45,7 +47,7 @@ TEST(PopupTest, ShowAndHideGoThroughTheirStatesWithTheCallbackAtEachStart)
     popup.onHidden.AddListener([&] { ++hidden; });
 
     EXPECT_TRUE(popup.IsHidden());
-    EXPECT_TRUE(EventSystem::RaycastAll({500, 900}).empty());  // hidden: takes no touches
+    EXPECT_TRUE(EventSystem::RaycastAll({ 500, 900 }).empty()); // hidden: takes no touches
     popup.Show();
     EXPECT_EQ(popup.State(), PopupState::Showing);
     EXPECT_TRUE(popup.IsOnShow());
@@ -55,14 +57,14 @@ TEST(PopupTest, ShowAndHideGoThroughTheirStatesWithTheCallbackAtEachStart)
     EXPECT_EQ(popup.State(), PopupState::Visible);
     EXPECT_EQ(shown, 1);
     EXPECT_FLOAT_EQ(popup.Object().GetComponent<CanvasGroup>()->Alpha(), 1.0f);
-    EXPECT_EQ(EventSystem::RaycastAll({500, 900}).front().name, "winner");
+    EXPECT_EQ(EventSystem::RaycastAll({ 500, 900 }).front().name, "winner");
 
     popup.Hide();
     EXPECT_EQ(popup.State(), PopupState::Hiding);
     scene.driver.RunFor(0.25);
     EXPECT_TRUE(popup.IsHidden());
     EXPECT_EQ(hidden, 1);
-    EXPECT_TRUE(popup.Object().IsActiveSelf());  // its components keep running while hidden
+    EXPECT_TRUE(popup.Object().IsActiveSelf()); // its components keep running while hidden
     ASSERT_EQ(seen.actions.size(), 2u);
     EXPECT_EQ(seen.actions[0], "winner 1 1");
     EXPECT_EQ(seen.actions[1], "winner 2 3");
@@ -151,11 +153,13 @@ TEST(PopupTest, DrawersSlideAndReportOpenAndClose)
 {
     UiTestScene scene;
     Canvas& canvas = scene.MakeCanvas("LobbyCanvas", 10);
-    engine::SceneObject& object = UiFactory::CreateObject(canvas.Object(), "Drawer - Left", {0, 0, 600, 1920});
+    engine::SceneObject& object
+        = UiFactory::CreateObject(canvas.Object(), "Drawer - Left", { 0, 0, 600, 1920 });
     Drawer& drawer = object.AddComponent<Drawer>();
     std::vector<std::pair<int, std::string>> calls;
-    scene.system.GetPopups().SetDrawerCallback(
-        [&](DrawerAction action, const std::string& name) { calls.emplace_back(static_cast<int>(action), name); });
+    scene.system.GetPopups().SetDrawerCallback([&](DrawerAction action, const std::string& name) {
+        calls.emplace_back(static_cast<int>(action), name);
+    });
     EXPECT_FLOAT_EQ(RectTransform::Of(object).ScreenRect().x, -600.0f);
     drawer.Open();
     scene.driver.RunFor(0.3);
@@ -164,9 +168,39 @@ TEST(PopupTest, DrawersSlideAndReportOpenAndClose)
     scene.driver.RunFor(0.3);
     EXPECT_FLOAT_EQ(RectTransform::Of(object).ScreenRect().x, -600.0f);
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], (std::pair<int, std::string>{0, "Drawer - Left"}));
+    EXPECT_EQ(calls[0], (std::pair<int, std::string>{ 0, "Drawer - Left" }));
     EXPECT_EQ(calls[1].first, 1);
 }
 
-}  // namespace
-}  // namespace ui
+} // namespace
+} // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(AnimateTest, ComponentTweensRunOnTheFrameClockAndStopWithTheirTarget)
+{
+    UiTestScene scene;
+    Canvas& canvas = scene.MakeCanvas("Canvas", 0);
+    Image& light
+        = UiFactory::CreatePanel(canvas.Object(), "Light", { 0, 0, 100, 100 }, render::colors::WHITE);
+    RectTransform& rect = RectTransform::Of(light.Object());
+    bool played = false;
+    Animate::Fade(light, 0.0f, 1.0)->OnComplete([&] { played = true; });
+    Animate::Move(rect, { 300, 0 }, 0.5)->SetEase(Ease::OutQuad);
+    scene.driver.RunFor(0.5);
+    EXPECT_NEAR(light.GetColor().a, 0.5f, 0.02f);
+    EXPECT_FLOAT_EQ(rect.AnchoredPosition().x, 300.0f);
+    // Stopping the target's tweens skips the completion that would mark it played.
+    EXPECT_EQ(scene.system.GetTweens().KillTarget(&light), 1);
+    scene.driver.RunFor(1.0);
+    EXPECT_FALSE(played);
+
+    auto fade = Animate::Fade(light, 1.0f, 1.0);
+    light.Object().Destroy();
+    scene.driver.RunFor(1.0); // the tween outlives the image harmlessly
+    EXPECT_FALSE(fade->IsActive());
+}
+
+} // namespace
+} // namespace ui

@@ -28,12 +28,12 @@ TEST(RichTextTest, UnknownOrUnbalancedTagsShowAsText)
         const char* markup;
         const char* shown;
     } cases[] = {
-        {"a<i>b</i>", "a<i>b</i>"},
-        {"</b>x", "</b>x"},
-        {"<color=nope>x</color>", "<color=nope>x</color>"},
-        {"<size=-3>x", "<size=-3>x"},
-        {"1 < 2 > 0", "1 < 2 > 0"},
-        {"&lt;b&gt; &amp; &x", "<b> & &x"},
+        { "a<i>b</i>", "a<i>b</i>" },
+        { "</b>x", "</b>x" },
+        { "<color=nope>x</color>", "<color=nope>x</color>" },
+        { "<size=-3>x", "<size=-3>x" },
+        { "1 < 2 > 0", "1 < 2 > 0" },
+        { "&lt;b&gt; &amp; &x", "<b> & &x" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RichText::Strip(c.markup), c.shown) << c.markup;
@@ -42,7 +42,8 @@ TEST(RichTextTest, UnknownOrUnbalancedTagsShowAsText)
 
 TEST(RichTextTest, EscapedOutsideTextShowsExactlyAsTyped)
 {
-    const std::string names[] = {"<b>boss</b>", "<color=#FF0000>x", "a&lt;b", "<size=500>BIG</size>", "plain"};
+    const std::string names[]
+        = { "<b>boss</b>", "<color=#FF0000>x", "a&lt;b", "<size=500>BIG</size>", "plain" };
     for (const std::string& name : names) {
         const auto runs = RichText::Parse("Player: <b>" + RichText::Escape(name) + "</b>");
         EXPECT_EQ(RichText::Strip("Player: <b>" + RichText::Escape(name) + "</b>"), "Player: " + name);
@@ -53,5 +54,5 @@ TEST(RichTextTest, EscapedOutsideTextShowsExactlyAsTyped)
     }
 }
 
-}  // namespace
-}  // namespace ui
+} // namespace
+} // namespace ui

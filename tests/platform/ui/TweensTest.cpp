@@ -25,11 +25,14 @@ TEST(TweensTest, FloatTweenFollowsEasingAndEndsExactlyOnTarget)
         Ease ease;
         float atHalf;
     };
-    for (const Case c : {Case{Ease::Linear, 5.0f}, Case{Ease::OutQuad, 7.5f}, Case{Ease::InQuad, 2.5f}}) {
+    for (const Case c :
+        { Case{ Ease::Linear, 5.0f }, Case{ Ease::OutQuad, 7.5f }, Case{ Ease::InQuad, 2.5f } }) {
         Tweens tweens;
         float value = -1.0f;
         int completions = 0;
-        tweens.Float(0.0f, 10.0f, 1.0, [&](float v) { value = v; })->SetEase(c.ease).OnComplete([&] { ++completions; });
+        tweens.Float(0.0f, 10.0f, 1.0, [&](float v) { value = v; })->SetEase(c.ease).OnComplete([&] {
+            ++completions;
+        });
         Step(tweens, 5);
         EXPECT_NEAR(value, c.atHalf, 1e-4) << static_cast<int>(c.ease);
         EXPECT_EQ(completions, 0);
@@ -53,7 +56,7 @@ TEST(TweensTest, DelayHoldsTheStartAndUpdatesRunEachFrame)
     Step(tweens, 2);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(starts, 0);
-    Step(tweens, 1);  // 0.3 s: the delay is over, no time left for the tween
+    Step(tweens, 1); // 0.3 s: the delay is over, no time left for the tween
     Step(tweens, 5);
     EXPECT_EQ(starts, 1);
     ASSERT_FALSE(shown.empty());
@@ -70,7 +73,7 @@ TEST(TweensTest, KillSkipsOrRunsTheCompletion)
         int completions;
         int kills;
     };
-    for (const Case c : {Case{Completion::Skip, 3.0f, 0, 1}, Case{Completion::Run, 10.0f, 1, 0}}) {
+    for (const Case c : { Case{ Completion::Skip, 3.0f, 0, 1 }, Case{ Completion::Run, 10.0f, 1, 0 } }) {
         Tweens tweens;
         float value = 0;
         int completions = 0;
@@ -94,7 +97,7 @@ TEST(TweensTest, PausePlayAndGotoKeepPlayingFromTheNewPosition)
     Tweens tweens;
     float value = 0;
     auto tween = tweens.Float(75, 0, 75.0, [&](float v) { value = v; });
-    Step(tweens, 10, 1.0, 1.0);  // 10 s
+    Step(tweens, 10, 1.0, 1.0); // 10 s
     EXPECT_NEAR(value, 65.0f, 1e-3);
     tween->Pause();
     Step(tweens, 10, 1.0, 1.0);
@@ -117,7 +120,7 @@ TEST(TweensTest, RealClockTweensIgnoreTimeScale)
     float real = 0;
     tweens.Float(0, 1, 1.0, [&](float v) { scaled = v; });
     tweens.Float(0, 1, 1.0, [&](float v) { real = v; })->SetClock(TweenClock::Real);
-    Step(tweens, 5, 0.0, FRAME);  // game time stopped
+    Step(tweens, 5, 0.0, FRAME); // game time stopped
     EXPECT_FLOAT_EQ(scaled, 0.0f);
     EXPECT_NEAR(real, 0.5f, 1e-5);
 }
@@ -153,7 +156,7 @@ TEST(TweensTest, YoyoLoopsComeBackAndCallbacksMayStartNewTweens)
     EXPECT_NEAR(value, 1.0f, 1e-5);
     Step(tweens, 5);
     EXPECT_NEAR(value, 0.0f, 1e-5);
-    EXPECT_FLOAT_EQ(chained, 0.0f);  // starts on the next frame
+    EXPECT_FLOAT_EQ(chained, 0.0f); // starts on the next frame
     Step(tweens, 2);
     EXPECT_FLOAT_EQ(chained, 2.0f);
 }
@@ -167,5 +170,5 @@ TEST(TweensTest, AThrowingCallbackEndsOnlyThatCallback)
     EXPECT_FLOAT_EQ(value, 1.0f);
 }
 
-}  // namespace
-}  // namespace ui
+} // namespace
+} // namespace ui

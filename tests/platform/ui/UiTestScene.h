@@ -2,19 +2,21 @@
 // renderer, plus helpers that press, move and release pointers between frames.
 #pragma once
 
+#include <memory>
+
 #include "platform/engine/TestDriver.h"
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/core/Canvas.h"
 
-#include <memory>
-
 namespace ui::testing {
 
 class UiTestScene {
 public:
-    explicit UiTestScene(std::unique_ptr<render::HeadlessRenderer> renderer = std::make_unique<render::HeadlessRenderer>())
-        : renderer(std::move(renderer)), system(UiSystem::Install(*this->renderer))
+    explicit UiTestScene(
+        std::unique_ptr<render::HeadlessRenderer> renderer = std::make_unique<render::HeadlessRenderer>())
+        : renderer(std::move(renderer))
+        , system(UiSystem::Install(*this->renderer))
     {
     }
 
@@ -59,4 +61,4 @@ public:
     }
 };
 
-}  // namespace ui::testing
+} // namespace ui::testing

@@ -2,6 +2,7 @@
 // acknowledged writes with group commit, and fan-out of one write to many
 // value listeners. Each benchmark also reports a deterministic count of its work.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -44,7 +45,7 @@ void DrainUntil(engine::MainThreadQueue& queue, const std::function<bool()>& don
 
 std::string TempFile(const std::string& name)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("bg-bench-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / fmt::format("bg-bench-{}", ::getpid());
     std::filesystem::create_directories(dir);
     const auto file = dir / name;
     for (const char* suffix : { "", "-wal", "-shm" }) {
@@ -111,12 +112,11 @@ void BM_DurableWrites(benchmark::State& state)
     for (int w = 0; w < writers; ++w) {
         auto writer = std::make_unique<Writer>();
         auto* raw = writer.get();
-        writer->session
-            = service.OpenSession("default", "w" + std::to_string(w), [raw](nlohmann::json reply) {
-                  const std::lock_guard lock(raw->mutex);
-                  raw->lastId = reply["id"].get<std::int64_t>();
-                  raw->acknowledged.notify_one();
-              });
+        writer->session = service.OpenSession("default", fmt::format("w{}", w), [raw](nlohmann::json reply) {
+            const std::lock_guard lock(raw->mutex);
+            raw->lastId = reply["id"].get<std::int64_t>();
+            raw->acknowledged.notify_one();
+        });
         pool.push_back(std::move(writer));
     }
     std::int64_t total = 0;
@@ -128,7 +128,7 @@ void BM_DurableWrites(benchmark::State& state)
                 for (int i = 0; i < WRITES_PER_WRITER; ++i) {
                     const std::int64_t id = writer.lastId + 1;
                     writer.session->Receive(nlohmann::json{ { "id", id }, { "op", "set" },
-                        { "path", "w" + std::to_string(w) + "/" + std::to_string(i) },
+                        { "path", fmt::format("w{}/{}", w, i) },
                         { "value", { { "n", i }, { "t", "text" } } } });
                     std::unique_lock lock(writer.mutex);
                     writer.acknowledged.wait(lock, [&] { return writer.lastId == id; });
@@ -162,7 +162,7 @@ void BM_FanOutToTenThousandDevices(benchmark::State& state)
     std::int64_t current = 0;
     std::int64_t reached = 0;
     for (int d = 0; d < DEVICES; ++d) {
-        devices.push_back(Client(service, queue, "d" + std::to_string(d)));
+        devices.push_back(Client(service, queue, fmt::format("d{}", d)));
         backend::Database(devices.back())
             .GetReference("hot/v")
             .OnValueChanged([&](const backend::DatabaseEvent& event) {

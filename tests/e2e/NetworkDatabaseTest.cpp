@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -61,12 +61,11 @@ TEST_F(NetworkDatabaseTest, WritesOfOneClientReachTheOthersListenerInOrder)
     for (int i = 1; i <= WRITES; ++i) {
         tasks.push_back(writer.database.GetReference("shared/counter").SetValueAsync(i));
     }
-    // The reader's event may arrive before the writer's acknowledgements are handed to its frame.
-    const auto allAcknowledged = [&] {
-        return std::all_of(tasks.begin(), tasks.end(), [](const auto& task) { return task.IsCompleted(); });
-    };
-    ASSERT_TRUE(PumpUntil(
-        { &writer, &reader }, [&] { return !seen.empty() && seen.back() == WRITES && allAcknowledged(); }));
+    // The reader may see the last value before the writer hears its acknowledgements.
+    ASSERT_TRUE(PumpUntil({ &writer, &reader }, [&] {
+        return !seen.empty() && seen.back() == WRITES
+            && std::all_of(tasks.begin(), tasks.end(), [](const auto& task) { return task.IsCompleted(); });
+    }));
     std::vector<std::int64_t> expected;
     for (int i = 1; i <= WRITES; ++i) {
         expected.push_back(i);

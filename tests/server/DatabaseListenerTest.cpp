@@ -274,6 +274,29 @@ TEST_F(DatabaseListenerTest, OfflineWritesStayPendingAndReconnectingCatchesUp)
     EXPECT_EQ(Stored("room").ToText(), R"({"a":1,"b":2})");
 }
 
+TEST_F(DatabaseListenerTest, AReconnectDeliversWhatWasMissedAsABatchInKeyOrder)
+{
+    auto& me = Connect("me");
+    auto& other = Connect("other");
+    Recorder added;
+    Recorder last;
+    me.database.GetReference("events").OnChildAdded(added.Listener());
+    me.database.GetReference("chat/day").LimitToLast(1).OnChildAdded(last.Listener());
+    Settle();
+    me.transport->SetConnected(false);
+    for (const char* key : { "h2", "h10", "h1" }) {
+        other.database.GetReference("events").Child(key).SetValueAsync(1);
+    }
+    other.database.GetReference("chat/day/1700000000001").SetValueAsync("a");
+    other.database.GetReference("chat/day/1700000000002").SetValueAsync("b");
+    Settle();
+    EXPECT_TRUE(added.calls.empty());
+    me.transport->SetConnected(true);
+    Settle();
+    EXPECT_EQ(added.calls, (Calls{ "h1=1", "h10=1", "h2=1" }));
+    EXPECT_EQ(last.calls, (Calls{ R"(1700000000002="b")" }));
+}
+
 TEST_F(DatabaseListenerTest, PurgeDropsOutstandingWritesAndRestoresTheServiceValue)
 {
     auto& me = Connect("me");

@@ -236,8 +236,17 @@ void SceneObject::Destroy()
 
 void SceneObject::DestroyChildren()
 {
+    // Between frames a destroy takes effect at once and edits the child list
+    // (a destroy handler may even take a sibling along), so walk handles to them.
+    std::vector<Handle<SceneObject>> doomed;
+    doomed.reserve(children.size());
     for (const auto& child : children) {
-        child->Destroy();
+        doomed.push_back(child->GetHandle());
+    }
+    for (const auto& child : doomed) {
+        if (SceneObject* alive = child.Get()) {
+            alive->Destroy();
+        }
     }
 }
 

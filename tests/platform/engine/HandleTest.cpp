@@ -51,6 +51,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, HandleTest,
                 d.RunFrames(1);
             },
             false, false },
+        HandleCase{ "ChildrenDestroyedBetweenFrames",
+            [](SceneObject& p, TestDriver&) {
+                SceneObject::Create("second", &p);
+                SceneObject::Create("third", &p);
+                p.DestroyChildren();
+                EXPECT_EQ(p.ChildCount(), 0u);
+            },
+            false, false },
         HandleCase{ "ComponentDestroyed",
             [](SceneObject& p, TestDriver& d) {
                 p.GetChild(0).GetComponent<Label>()->Destroy();

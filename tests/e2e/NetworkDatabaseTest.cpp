@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -60,7 +61,11 @@ TEST_F(NetworkDatabaseTest, WritesOfOneClientReachTheOthersListenerInOrder)
     for (int i = 1; i <= WRITES; ++i) {
         tasks.push_back(writer.database.GetReference("shared/counter").SetValueAsync(i));
     }
-    ASSERT_TRUE(PumpUntil({ &writer, &reader }, [&] { return !seen.empty() && seen.back() == WRITES; }));
+    // The reader may see the last value before the writer has taken every acknowledgement.
+    ASSERT_TRUE(PumpUntil({ &writer, &reader }, [&] {
+        return !seen.empty() && seen.back() == WRITES
+            && std::all_of(tasks.begin(), tasks.end(), [](const auto& task) { return task.IsCompleted(); });
+    }));
     std::vector<std::int64_t> expected;
     for (int i = 1; i <= WRITES; ++i) {
         expected.push_back(i);

@@ -106,8 +106,10 @@ private:
 
     std::string AuthMessage() const
     {
+        const std::string token = tokens ? tokens() : "";
         return nlohmann::json{
-            { "op", "auth" }, { "id", AUTH_ID }, { protocol::KEY_TOKEN, tokens ? tokens() : "" }
+            { "op", "auth" }, { "id", token.empty() ? SIGNED_OUT_AUTH_ID : AUTH_ID },
+            { protocol::KEY_TOKEN, token }
         }.dump();
     }
 

@@ -2,7 +2,9 @@
 #include "server/DatabaseService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <tuple>
 
 #include "platform/backend/DatabaseProtocol.h"
 #include "platform/backend/tree/InvalidInput.h"
@@ -33,7 +35,7 @@ struct DatabaseService::Sink {
     // destructor closes this sink from inside the delivery, on the same thread.
     std::recursive_mutex mutex;
     bool open = true;
-    Deliver deliver;
+    DeliverShared deliver;
 };
 
 struct DatabaseService::Listen {
@@ -67,13 +69,35 @@ struct DatabaseService::Instance {
 
 struct DatabaseService::Outgoing {
     std::shared_ptr<Sink> sink;
-    nlohmann::json message;
+    // Shared by the listeners that get the same event (one write fanned out).
+    std::shared_ptr<const backend::SharedMessage> message;
     bool writeReply = false;
+};
+
+// The events of one write built so far, by listen id, change and filtered value,
+// so that many listeners of one location share one message. The values are kept
+// so that their addresses stay theirs.
+struct DatabaseService::SharedEvents {
+    struct Entry {
+        NodePtr value;
+        std::shared_ptr<const backend::SharedMessage> event;
+    };
+    std::map<std::tuple<std::int64_t, std::size_t, const Node*>, Entry> entries;
 };
 
 struct DatabaseService::TriggerCall {
     std::shared_ptr<WriteTrigger> call;
     WriteEvent event;
+};
+
+// One batch's messages split by connection into parts that any thread may
+// claim; the commit thread runs the parts nobody has started and waits for the rest.
+struct DatabaseService::DeliveryRound {
+    std::vector<std::vector<Outgoing*>> parts;
+    std::unique_ptr<std::atomic<bool>[]> claimed;
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t remaining = 0;
 };
 
 struct DatabaseService::Batch {
@@ -89,6 +113,10 @@ struct DatabaseService::Batch {
 };
 
 namespace {
+
+// Below this many messages a batch is delivered on the commit thread alone:
+// handing it out would cost more than it saves.
+constexpr std::size_t PARALLEL_DELIVERY_MESSAGES = 256;
 
 std::string JoinPrefix(const Path& path, std::size_t n)
 {
@@ -209,6 +237,14 @@ DatabaseService::~DatabaseService()
 std::unique_ptr<backend::DatabaseHost::Session> DatabaseService::OpenSession(
     const std::string& instance, std::string userId, Deliver deliver)
 {
+    return OpenSharedSession(instance, std::move(userId),
+        [deliver = std::move(deliver)](
+            const std::shared_ptr<const backend::SharedMessage>& message) { deliver(message->Json()); });
+}
+
+std::unique_ptr<backend::DatabaseHost::Session> DatabaseService::OpenSharedSession(
+    const std::string& instance, std::string userId, DeliverShared deliver)
+{
     const std::lock_guard lock(mutex);
     const auto it = instances.find(instance);
     if (it == instances.end()) {
@@ -267,8 +303,17 @@ DatabaseService::Instance& DatabaseService::InstanceNamed(const std::string& nam
 
 void DatabaseService::Queue(const std::shared_ptr<Sink>& sink, nlohmann::json message, bool writeReply)
 {
+    Queue(sink, std::make_shared<const backend::SharedMessage>(std::move(message)), writeReply);
+}
+
+void DatabaseService::Queue(
+    const std::shared_ptr<Sink>& sink, std::shared_ptr<const backend::SharedMessage> message, bool writeReply)
+{
     open->messages.push_back(Outgoing{ sink, std::move(message), writeReply });
-    commitWake.notify_one();
+    // The committer waits for a batch that is not empty: only the first message can wake it.
+    if (open->messages.size() == 1) {
+        commitWake.notify_one();
+    }
 }
 
 void DatabaseService::Handle(const std::shared_ptr<SessionState>& session, const nlohmann::json& request)
@@ -546,6 +591,12 @@ void DatabaseService::NotifyListens(
             }
             return;
         }
+        // A listen sits in one list, so one change reaches it once: a lone change
+        // (the common write, fanned out to many) needs no bookkeeping per listen.
+        if (changes.size() == 1) {
+            order.push_back(listen);
+            return;
+        }
         auto [it, inserted] = under.try_emplace(listen);
         if (inserted) {
             order.push_back(listen);
@@ -585,8 +636,10 @@ void DatabaseService::NotifyListens(
             }
         }
     }
+    static const std::vector<std::size_t> ONLY_CHANGE{ 0 };
+    SharedEvents shared;
     for (Listen* listen : order) {
-        SendPlainEvent(*listen, changes, under[listen]);
+        SendPlainEvent(*listen, changes, changes.size() == 1 ? ONLY_CHANGE : under[listen], shared);
     }
     for (Listen* listen : queries) {
         NodePtr window = rules->FilterRead(
@@ -600,15 +653,20 @@ void DatabaseService::NotifyListens(
 }
 
 void DatabaseService::SendPlainEvent(
-    Listen& listen, const Changes& changes, const std::vector<std::size_t>& under)
+    Listen& listen, const Changes& changes, const std::vector<std::size_t>& under, SharedEvents& shared)
 {
     const std::string& userId = listen.session->userId;
     if (under.size() == 1) {
         const auto& [path, value] = changes[under.front()];
-        Queue(listen.session->sink,
-            DatabaseProtocol::DataEvent(
-                listen.id, path.ToString(), NodeJson::ToJson(rules->FilterRead(userId, path, value))),
-            false);
+        NodePtr filtered = rules->FilterRead(userId, path, value);
+        auto [it, inserted]
+            = shared.entries.try_emplace(std::make_tuple(listen.id, under.front(), filtered.get()));
+        if (inserted) {
+            it->second.event = std::make_shared<const backend::SharedMessage>(
+                DatabaseProtocol::DataEvent(listen.id, path.ToString(), NodeJson::ToJson(filtered)));
+            it->second.value = std::move(filtered);
+        }
+        Queue(listen.session->sink, it->second.event, false);
         return;
     }
     nlohmann::json merge = nlohmann::json::object();
@@ -723,20 +781,7 @@ void DatabaseService::CommitLoop()
                 failed = true;
             }
         }
-        for (auto& outgoing : batch->messages) {
-            if (!durable && outgoing.writeReply) {
-                const auto id = DatabaseProtocol::ReplyId(outgoing.message).value_or(0);
-                outgoing.message = DatabaseProtocol::ErrorReply(
-                    id, DatabaseError::Make(DatabaseErrorKind::Unavailable, "the database store failed"));
-            } else if (!durable && outgoing.message.contains(DatabaseProtocol::EVENT)) {
-                continue;
-            }
-            const std::lock_guard lock(outgoing.sink->mutex);
-            if (outgoing.sink->open) {
-                engine::RunGuarded(
-                    "database delivery", [&] { outgoing.sink->deliver(std::move(outgoing.message)); });
-            }
-        }
+        DeliverBatch(*batch, durable);
         if (durable && !batch->triggers.empty()) {
             {
                 const std::lock_guard lock(triggerMutex);
@@ -759,6 +804,75 @@ void DatabaseService::CommitLoop()
             }
         }
     }
+}
+
+void DatabaseService::SetDeliveryRunner(TaskRunner runner, int parts)
+{
+    const std::lock_guard lock(runnerMutex);
+    deliveryRunner = std::move(runner);
+    deliveryParts = std::max(parts, 1);
+}
+
+void DatabaseService::DeliverPart(DeliveryRound& round, std::size_t part)
+{
+    if (round.claimed[part].exchange(true)) {
+        return;
+    }
+    for (Outgoing* outgoing : round.parts[part]) {
+        Sink& sink = *outgoing->sink;
+        const std::lock_guard lock(sink.mutex);
+        if (sink.open) {
+            engine::RunGuarded("database delivery", [&] { sink.deliver(outgoing->message); });
+        }
+    }
+    const std::lock_guard lock(round.mutex);
+    if (--round.remaining == 0) {
+        round.done.notify_all();
+    }
+}
+
+void DatabaseService::DeliverBatch(Batch& batch, bool durable)
+{
+    std::vector<Outgoing*> messages;
+    messages.reserve(batch.messages.size());
+    for (auto& outgoing : batch.messages) {
+        if (!durable && outgoing.writeReply) {
+            const auto id = DatabaseProtocol::ReplyId(outgoing.message->Json()).value_or(0);
+            outgoing.message = std::make_shared<const backend::SharedMessage>(DatabaseProtocol::ErrorReply(
+                id, DatabaseError::Make(DatabaseErrorKind::Unavailable, "the database store failed")));
+        } else if (!durable && outgoing.message->Json().contains(DatabaseProtocol::EVENT)) {
+            continue;
+        }
+        messages.push_back(&outgoing);
+    }
+    std::size_t parts = 1;
+    if (messages.size() >= PARALLEL_DELIVERY_MESSAGES) {
+        const std::lock_guard lock(runnerMutex);
+        if (deliveryRunner) {
+            parts = static_cast<std::size_t>(deliveryParts);
+        }
+    }
+    auto round = std::make_shared<DeliveryRound>();
+    round->parts.resize(parts);
+    round->claimed = std::make_unique<std::atomic<bool>[]>(parts);
+    round->remaining = parts;
+    // All messages of one connection go to one part, so they keep their order.
+    for (Outgoing* outgoing : messages) {
+        const auto part = std::hash<const Sink*>{}(outgoing->sink.get()) % parts;
+        round->parts[part].push_back(outgoing);
+    }
+    if (parts > 1) {
+        const std::lock_guard lock(runnerMutex);
+        for (std::size_t part = 1; part < parts && deliveryRunner; ++part) {
+            deliveryRunner([round, part] { DeliverPart(*round, part); });
+        }
+    }
+    for (std::size_t part = 0; part < parts; ++part) {
+        DeliverPart(*round, part);
+    }
+    // The next batch's messages may go to the same connections: this one ends first.
+    std::unique_lock lock(round->mutex);
+    round->done.wait(lock, [&] { return round->remaining == 0; });
 }
 
 void DatabaseService::TriggerLoop()

@@ -42,6 +42,8 @@ public:
 
     std::unique_ptr<Session> OpenSession(
         const std::string& instance, std::string userId, Deliver deliver) override;
+    std::unique_ptr<Session> OpenSharedSession(
+        const std::string& instance, std::string userId, DeliverShared deliver) override;
 
     // The server's own access, past the access rules. Paths throw InvalidInput
     // when malformed. A write's future is ready once the write is durable (and
@@ -60,6 +62,13 @@ public:
     // durable write that changes a location matching pattern ("matches/*/roll/c").
     void AddWriteTrigger(const std::string& instance, const std::string& pattern, WriteTrigger trigger);
 
+    // Runs a task on some other thread (the server's network threads).
+    using TaskRunner = std::function<void(std::function<void()> task)>;
+    // A large batch's messages are then delivered by up to parts tasks at once,
+    // each connection's messages by one task in order; null delivers them all on
+    // the commit thread. The runner may drop its tasks once cleared.
+    void SetDeliveryRunner(TaskRunner runner, int parts);
+
     // Returns once everything accepted before the call is durable and delivered,
     // and the triggers it set off (and their writes) have run.
     void Flush();
@@ -74,6 +83,7 @@ private:
     struct Outgoing;
     struct Batch;
     struct TriggerCall;
+    struct DeliveryRound;
     using Changes = backend::tree::Tree::Changes;
 
     // Called by sessions.
@@ -92,14 +102,20 @@ private:
         Instance& instance, const std::string& userId, bool asServer, const Changes& changes);
     void NotifyListens(
         Instance& instance, const Changes& changes, const std::vector<backend::tree::NodePtr>& previous);
-    void SendPlainEvent(Listen& listen, const Changes& changes, const std::vector<std::size_t>& under);
+    struct SharedEvents;
+    void SendPlainEvent(
+        Listen& listen, const Changes& changes, const std::vector<std::size_t>& under, SharedEvents& shared);
     void Queue(const std::shared_ptr<Sink>& sink, nlohmann::json message, bool writeReply);
+    void Queue(const std::shared_ptr<Sink>& sink, std::shared_ptr<const backend::SharedMessage> message,
+        bool writeReply);
     void RemoveListen(Instance& instance, const Listen& listen);
     Instance& InstanceNamed(const std::string& name);
     std::future<void> ServerWrite(const std::string& instance, const Changes& changes);
     std::future<void> Completion();
 
     void CommitLoop();
+    void DeliverBatch(Batch& batch, bool durable);
+    static void DeliverPart(DeliveryRound& round, std::size_t part);
     void TriggerLoop();
 
     std::unique_ptr<TreeStore> store;
@@ -112,6 +128,11 @@ private:
     bool stopping = false;
     bool failed = false;
     bool committing = false; // a batch is being stored or delivered
+
+    // Held while a task is handed to the runner, so clearing it waits for that.
+    std::mutex runnerMutex;
+    TaskRunner deliveryRunner;
+    int deliveryParts = 1;
 
     std::mutex triggerMutex;
     std::condition_variable triggerWake;

@@ -2,6 +2,7 @@
 // no setting's value is ever logged.
 #include "server/Server.h"
 
+#include <boost/asio/post.hpp>
 #include <chrono>
 #include <filesystem>
 
@@ -74,6 +75,12 @@ void Server::Start(std::uint16_t requestedPort)
         throw;
     }
     port = listener->Port();
+    if (service) {
+        // Large fan-outs are written by the network threads themselves.
+        service->SetDeliveryRunner(
+            [target = io.get()](std::function<void()> task) { boost::asio::post(*target, std::move(task)); },
+            config.threads);
+    }
     for (int i = 0; i < config.threads; ++i) {
         threads.emplace_back([this] {
             // A handler that throws ends only its own work; the thread goes on serving.
@@ -97,6 +104,9 @@ void Server::Stop()
     }
     // Routes still running hand their replies to the network, so they finish first.
     work->join();
+    if (service) {
+        service->SetDeliveryRunner(nullptr, 1);
+    }
     io->stop();
     for (auto& thread : threads) {
         thread.join();

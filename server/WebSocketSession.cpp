@@ -2,6 +2,7 @@
 // the connection goes on; an oversized one or a stalled reader ends only this connection.
 #include "server/WebSocketSession.h"
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <chrono>
 
@@ -48,12 +49,13 @@ bool WebSocketSession::Open()
         return false;
     }
     std::weak_ptr<WebSocketSession> weak = weak_from_this();
-    database = context.database->OpenSession(instance, "", [weak](nlohmann::json message) {
-        if (const auto self = weak.lock()) {
-            const bool reply = DatabaseProtocol::ReplyId(message).has_value();
-            self->Send(std::move(message), reply ? Kind::Reply : Kind::Event);
-        }
-    });
+    database = context.database->OpenSharedSession(
+        instance, "", [weak](const std::shared_ptr<const backend::SharedMessage>& message) {
+            if (const auto self = weak.lock()) {
+                const bool reply = DatabaseProtocol::ReplyId(message->Json()).has_value();
+                self->Send(message, reply ? Kind::Reply : Kind::Event);
+            }
+        });
     return database != nullptr;
 }
 
@@ -185,6 +187,11 @@ void WebSocketSession::SendError(
 
 void WebSocketSession::Send(nlohmann::json message, Kind kind)
 {
+    Send(std::make_shared<const backend::SharedMessage>(std::move(message)), kind);
+}
+
+void WebSocketSession::Send(std::shared_ptr<const backend::SharedMessage> message, Kind kind)
+{
     if (kind == Kind::Reply) {
         auto pending = pendingRequests.load();
         while (pending > 0 && !pendingRequests.compare_exchange_weak(pending, pending - 1)) { }
@@ -210,7 +217,8 @@ void WebSocketSession::Send(nlohmann::json message, Kind kind)
         engine::Log::Warning("websocket: client too slow, connection closed");
         Close();
     } else if (start) {
-        boost::asio::post(socket.get_executor(), [self = shared_from_this()] { self->Write(); });
+        // On a network thread (a fan-out) the write starts at once, without a round through the queue.
+        boost::asio::dispatch(socket.get_executor(), [self = shared_from_this()] { self->Write(); });
     }
 }
 
@@ -218,10 +226,10 @@ void WebSocketSession::Write()
 {
     {
         const std::lock_guard lock(queueMutex);
-        sending = queue.front().dump();
+        sending = queue.front();
     }
     socket.text(true);
-    socket.async_write(boost::asio::buffer(sending),
+    socket.async_write(boost::asio::buffer(sending->Text()),
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnWrite(error); });
 }
 

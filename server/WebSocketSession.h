@@ -37,6 +37,8 @@ public:
     // Thread-safe; messages go out in the order of the calls. A Reply answers one
     // request. The text is made on the network thread, off the caller's.
     void Send(nlohmann::json message, Kind kind);
+    // The same message may go to many sessions; its text is made once.
+    void Send(std::shared_ptr<const backend::SharedMessage> message, Kind kind);
     void Close() override;
 
 private:
@@ -60,8 +62,8 @@ private:
     std::atomic<std::size_t> pendingRequests{ 0 };
 
     std::mutex queueMutex;
-    std::deque<nlohmann::json> queue;
-    std::string sending; // the text of the message being written
+    std::deque<std::shared_ptr<const backend::SharedMessage>> queue;
+    std::shared_ptr<const backend::SharedMessage> sending; // keeps the text being written
     bool writing = false;
     bool closed = false;
 };

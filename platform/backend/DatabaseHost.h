@@ -7,13 +7,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/backend/SharedMessage.h"
+
 namespace backend {
 
 class DatabaseHost {
 public:
-    // The replies and events of one session, called in order from the service's
-    // delivery thread. It must not destroy its own session.
+    // The replies and events of one session, called in order, one at a time, from
+    // the service's delivery threads. It must not destroy its own session.
     using Deliver = std::function<void(nlohmann::json message)>;
+    // The same, with messages that other sessions may share: a fan-out is built once.
+    using DeliverShared = std::function<void(const std::shared_ptr<const SharedMessage>& message)>;
 
     class Session {
     public:
@@ -36,6 +40,16 @@ public:
     virtual std::unique_ptr<Session> OpenSession(
         const std::string& instance, std::string userId, Deliver deliver)
         = 0;
+
+    // As OpenSession; a host that does not share its messages wraps each one.
+    virtual std::unique_ptr<Session> OpenSharedSession(
+        const std::string& instance, std::string userId, DeliverShared deliver)
+    {
+        return OpenSession(
+            instance, std::move(userId), [deliver = std::move(deliver)](nlohmann::json message) {
+                deliver(std::make_shared<const SharedMessage>(std::move(message)));
+            });
+    }
 };
 
 } // namespace backend

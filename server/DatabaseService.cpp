@@ -85,6 +85,11 @@ struct DatabaseService::SharedEvents {
     std::map<std::tuple<std::int64_t, std::size_t, const Node*>, Entry> entries;
 };
 
+struct DatabaseService::Stored {
+    std::unique_ptr<Batch> batch;
+    bool durable = true;
+};
+
 struct DatabaseService::TriggerCall {
     std::shared_ptr<WriteTrigger> call;
     WriteEvent event;
@@ -215,6 +220,7 @@ DatabaseService::DatabaseService(std::unique_ptr<TreeStore> store, DatabaseServi
         instances.emplace(name, std::move(instance));
     }
     committer = std::thread([this] { CommitLoop(); });
+    deliverer = std::thread([this] { DeliveryLoop(); });
     triggerRunner = std::thread([this] { TriggerLoop(); });
 }
 
@@ -226,6 +232,12 @@ DatabaseService::~DatabaseService()
     }
     commitWake.notify_all();
     committer.join();
+    {
+        const std::lock_guard lock(deliveryMutex);
+        deliveryStopping = true;
+    }
+    deliveryWake.notify_all();
+    deliverer.join();
     {
         const std::lock_guard lock(triggerMutex);
         triggerStopping = true;
@@ -750,7 +762,7 @@ void DatabaseService::Flush()
         std::unique_lock lock(triggerMutex);
         triggerWake.wait(lock, [this] { return triggerQueue.empty() && !triggerBusy; });
         const std::lock_guard serviceLock(mutex);
-        if (open->Empty() && !committing) {
+        if (open->Empty() && inFlight == 0) {
             return;
         }
     }
@@ -767,7 +779,7 @@ void DatabaseService::CommitLoop()
                 return;
             }
             batch = std::exchange(open, std::make_unique<Batch>());
-            committing = true;
+            ++inFlight;
         }
         bool durable = true;
         if (!batch->changes.empty()) {
@@ -781,27 +793,71 @@ void DatabaseService::CommitLoop()
                 failed = true;
             }
         }
-        DeliverBatch(*batch, durable);
-        if (durable && !batch->triggers.empty()) {
-            {
-                const std::lock_guard lock(triggerMutex);
-                for (auto& call : batch->triggers) {
-                    triggerQueue.push_back(std::move(call));
-                }
-            }
-            triggerWake.notify_all();
-        }
+        // With no next batch to store, handing this one over would only add a
+        // thread's wake-up to its writers' wait.
+        bool nextWaiting = false;
         {
             const std::lock_guard lock(mutex);
-            committing = false;
+            nextWaiting = !open->Empty();
         }
-        for (auto& completion : batch->completions) {
-            if (durable) {
-                completion.set_value();
-            } else {
-                completion.set_exception(
-                    std::make_exception_ptr(std::runtime_error("the database store failed")));
+        bool handOver = true;
+        {
+            const std::lock_guard lock(deliveryMutex);
+            handOver = nextWaiting || delivering || !stored.empty();
+            if (handOver) {
+                stored.push_back(Stored{ std::move(batch), durable });
             }
+        }
+        if (handOver) {
+            deliveryWake.notify_one();
+        } else {
+            FinishBatch(*batch, durable);
+        }
+    }
+}
+
+void DatabaseService::DeliveryLoop()
+{
+    std::unique_lock lock(deliveryMutex);
+    while (true) {
+        deliveryWake.wait(lock, [this] { return deliveryStopping || !stored.empty(); });
+        if (stored.empty()) {
+            return;
+        }
+        std::vector<Stored> ready;
+        ready.swap(stored);
+        delivering = true;
+        lock.unlock();
+        for (auto& [batch, durable] : ready) {
+            FinishBatch(*batch, durable);
+        }
+        lock.lock();
+        delivering = false;
+    }
+}
+
+void DatabaseService::FinishBatch(Batch& batch, bool durable)
+{
+    DeliverBatch(batch, durable);
+    if (durable && !batch.triggers.empty()) {
+        {
+            const std::lock_guard lock(triggerMutex);
+            for (auto& call : batch.triggers) {
+                triggerQueue.push_back(std::move(call));
+            }
+        }
+        triggerWake.notify_all();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        --inFlight;
+    }
+    for (auto& completion : batch.completions) {
+        if (durable) {
+            completion.set_value();
+        } else {
+            completion.set_exception(
+                std::make_exception_ptr(std::runtime_error("the database store failed")));
         }
     }
 }

@@ -114,6 +114,8 @@ private:
     std::future<void> Completion();
 
     void CommitLoop();
+    void DeliveryLoop();
+    void FinishBatch(Batch& batch, bool durable);
     void DeliverBatch(Batch& batch, bool durable);
     static void DeliverPart(DeliveryRound& round, std::size_t part);
     void TriggerLoop();
@@ -127,7 +129,15 @@ private:
     std::unique_ptr<Batch> open;
     bool stopping = false;
     bool failed = false;
-    bool committing = false; // a batch is being stored or delivered
+    int inFlight = 0; // batches being stored or delivered
+
+    // Stored batches wait here for delivery, so the next one is stored meanwhile.
+    struct Stored;
+    std::mutex deliveryMutex;
+    std::condition_variable deliveryWake;
+    std::vector<Stored> stored;
+    bool delivering = false;
+    bool deliveryStopping = false;
 
     // Held while a task is handed to the runner, so clearing it waits for that.
     std::mutex runnerMutex;
@@ -141,6 +151,7 @@ private:
     bool triggerStopping = false;
 
     std::thread committer;
+    std::thread deliverer;
     std::thread triggerRunner;
 };
 

@@ -127,10 +127,6 @@ ScrollView& UiFactory::CreateScrollView(engine::SceneObject& parent, std::string
     return scroll;
 }
 
-} // namespace ui
-
-namespace ui {
-
 void UiFactory::DestroyAllChildren(engine::SceneObject& parent)
 {
     parent.DestroyChildren();

@@ -8,6 +8,7 @@
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/render/sdl/SdlWindow.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/device/DeviceActions.h"
 
 namespace ui {
 
@@ -26,6 +27,8 @@ std::unique_ptr<Display> Display::Open(DisplayMode mode)
         try {
             display->window = std::make_unique<render::SdlWindow>("Backgammon", WINDOW_WIDTH, WINDOW_HEIGHT);
             display->renderer = &display->window->GetRenderer();
+            // With a desktop to show it on, web addresses open in the browser.
+            DeviceActions::SetLaunchingEnabled(true);
         } catch (const std::exception& error) {
             engine::Log::Warning(std::string("Display: no window, running headless: ") + error.what());
         }

@@ -127,22 +127,9 @@ ScrollView& UiFactory::CreateScrollView(engine::SceneObject& parent, std::string
     return scroll;
 }
 
-} // namespace ui
-
-namespace ui {
-
 void UiFactory::DestroyAllChildren(engine::SceneObject& parent)
 {
-    // Between frames a destroy takes effect at once and changes the child list: take it first.
-    std::vector<engine::Handle<engine::SceneObject>> children;
-    for (std::size_t i = 0; i < parent.ChildCount(); ++i) {
-        children.push_back(parent.GetChild(i).GetHandle());
-    }
-    for (const auto& child : children) {
-        if (child) {
-            child->Destroy();
-        }
-    }
+    parent.DestroyChildren();
 }
 
 } // namespace ui

@@ -2,7 +2,8 @@
 // address. On the desktop a share puts the text on the clipboard and is
 // recorded; a web address opens with xdg-open, started with an argument list
 // (never a shell, so no text is ever read as a command), or is only recorded
-// when opening is switched off (tests, servers).
+// when opening is switched off (the default: tests and headless runs; a
+// window switches it on).
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -122,33 +123,11 @@ std::string Localization::Translate(std::string_view term, const std::vector<std
     return FixForCurrentLanguage(ApplyParameters(FormatArguments(*text, args)));
 }
 
-std::string Localization::FormatArguments(std::string_view text, const std::vector<std::string>& args)
-{
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '{') {
-            const std::size_t close = text.find('}', i + 1);
-            if (close != std::string_view::npos && close > i + 1) {
-                const std::string_view inside = text.substr(i + 1, close - i - 1);
-                if (std::all_of(inside.begin(), inside.end(),
-                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
-                    && inside.size() < 4) {
-                    const std::size_t index = std::stoul(std::string(inside));
-                    if (index < args.size()) {
-                        out += args[index];
-                        i = close + 1;
-                        continue;
-                    }
-                }
-            }
-        }
-        out += text[i++];
-    }
-    return out;
-}
+namespace {
 
-std::string Localization::ApplyParameters(std::string_view text, ParameterSource* local) const
+// Replaces each "{name}" whose value the lookup knows; anything else stays as written.
+std::string ReplacePlaceholders(
+    std::string_view text, const std::function<std::optional<std::string>(std::string_view)>& lookup)
 {
     std::string out;
     std::size_t i = 0;
@@ -156,13 +135,7 @@ std::string Localization::ApplyParameters(std::string_view text, ParameterSource
         if (text[i] == '{') {
             const std::size_t close = text.find('}', i + 1);
             if (close != std::string_view::npos && close > i + 1) {
-                const std::string_view name = text.substr(i + 1, close - i - 1);
-                std::optional<std::string> value
-                    = local != nullptr ? local->GetParameterValue(name) : std::nullopt;
-                for (auto it = sources.begin(); !value && it != sources.end(); ++it) {
-                    value = (*it)->GetParameterValue(name);
-                }
-                if (value) {
+                if (const auto value = lookup(text.substr(i + 1, close - i - 1))) {
                     out += *value;
                     i = close + 1;
                     continue;
@@ -172,6 +145,33 @@ std::string Localization::ApplyParameters(std::string_view text, ParameterSource
         out += text[i++];
     }
     return out;
+}
+
+} // namespace
+
+std::string Localization::FormatArguments(std::string_view text, const std::vector<std::string>& args)
+{
+    return ReplacePlaceholders(text, [&args](std::string_view inside) -> std::optional<std::string> {
+        const bool isIndex = inside.size() < 4 && std::all_of(inside.begin(), inside.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        });
+        if (!isIndex) {
+            return std::nullopt;
+        }
+        const std::size_t index = std::stoul(std::string(inside));
+        return index < args.size() ? std::optional<std::string>(args[index]) : std::nullopt;
+    });
+}
+
+std::string Localization::ApplyParameters(std::string_view text, ParameterSource* local) const
+{
+    return ReplacePlaceholders(text, [&](std::string_view name) {
+        std::optional<std::string> value = local != nullptr ? local->GetParameterValue(name) : std::nullopt;
+        for (auto it = sources.begin(); !value && it != sources.end(); ++it) {
+            value = (*it)->GetParameterValue(name);
+        }
+        return value;
+    });
 }
 
 std::string Localization::FixForCurrentLanguage(std::string_view text) const

@@ -188,3 +188,25 @@ TEST(WidgetsTest, PlainLabelsShowMarkupAsTypedAndWrapToTheirWidth)
 
 } // namespace
 } // namespace ui
+
+#include "platform/ui/device/Clipboard.h"
+#include "platform/ui/device/DeviceActions.h"
+
+namespace ui {
+namespace {
+
+TEST(DeviceActionsTest, SharesGoToTheClipboardAndOnlyWebAddressesOpen)
+{
+    DeviceActions::ClearRecords();
+    DeviceActions::ShareText("ID: 48213\n\nhttps://example.org; rm -rf ~", "");
+    EXPECT_EQ(Clipboard::GetText(), "ID: 48213\n\nhttps://example.org; rm -rf ~");
+    ASSERT_EQ(DeviceActions::Shares().size(), 1u);
+    EXPECT_TRUE(DeviceActions::OpenUrl("https://example.org/app?id=1&x=$(reboot)"));
+    EXPECT_FALSE(DeviceActions::OpenUrl("file:///etc/passwd"));
+    EXPECT_FALSE(DeviceActions::OpenUrl("-version"));
+    EXPECT_EQ(DeviceActions::OpenedUrls(),
+        (std::vector<std::string>{ "https://example.org/app?id=1&x=$(reboot)" }));
+}
+
+} // namespace
+} // namespace ui

@@ -123,6 +123,28 @@ namespace {
 // handing it out would cost more than it saves.
 constexpr std::size_t PARALLEL_DELIVERY_MESSAGES = 256;
 
+// A worker's loop: runs what is queued, in order, busy while it does, until
+// stopping is set and nothing is left; waiters are woken after each round.
+template <class Queue, class Run> void ServeQueue(Queue& queue, const Run& run)
+{
+    std::unique_lock lock(queue.mutex);
+    while (true) {
+        queue.wake.wait(lock, [&] { return queue.stopping || !queue.items.empty(); });
+        if (queue.items.empty()) {
+            return;
+        }
+        auto items = std::exchange(queue.items, {});
+        queue.busy = true;
+        lock.unlock();
+        for (auto& item : items) {
+            run(item);
+        }
+        lock.lock();
+        queue.busy = false;
+        queue.wake.notify_all();
+    }
+}
+
 std::string JoinPrefix(const Path& path, std::size_t n)
 {
     std::string text;
@@ -233,16 +255,16 @@ DatabaseService::~DatabaseService()
     commitWake.notify_all();
     committer.join();
     {
-        const std::lock_guard lock(deliveryMutex);
-        deliveryStopping = true;
+        const std::lock_guard lock(deliveries.mutex);
+        deliveries.stopping = true;
     }
-    deliveryWake.notify_all();
+    deliveries.wake.notify_all();
     deliverer.join();
     {
-        const std::lock_guard lock(triggerMutex);
-        triggerStopping = true;
+        const std::lock_guard lock(triggers.mutex);
+        triggers.stopping = true;
     }
-    triggerWake.notify_all();
+    triggers.wake.notify_all();
     triggerRunner.join();
 }
 
@@ -759,8 +781,8 @@ void DatabaseService::Flush()
             done = Completion();
         }
         done.wait();
-        std::unique_lock lock(triggerMutex);
-        triggerWake.wait(lock, [this] { return triggerQueue.empty() && !triggerBusy; });
+        std::unique_lock lock(triggers.mutex);
+        triggers.wake.wait(lock, [this] { return triggers.items.empty() && !triggers.busy; });
         const std::lock_guard serviceLock(mutex);
         if (open->Empty() && inFlight == 0) {
             return;
@@ -802,14 +824,14 @@ void DatabaseService::CommitLoop()
         }
         bool handOver = true;
         {
-            const std::lock_guard lock(deliveryMutex);
-            handOver = nextWaiting || delivering || !stored.empty();
+            const std::lock_guard lock(deliveries.mutex);
+            handOver = nextWaiting || deliveries.busy || !deliveries.items.empty();
             if (handOver) {
-                stored.push_back(Stored{ std::move(batch), durable });
+                deliveries.items.push_back(Stored{ std::move(batch), durable });
             }
         }
         if (handOver) {
-            deliveryWake.notify_one();
+            deliveries.wake.notify_one();
         } else {
             FinishBatch(*batch, durable);
         }
@@ -818,22 +840,7 @@ void DatabaseService::CommitLoop()
 
 void DatabaseService::DeliveryLoop()
 {
-    std::unique_lock lock(deliveryMutex);
-    while (true) {
-        deliveryWake.wait(lock, [this] { return deliveryStopping || !stored.empty(); });
-        if (stored.empty()) {
-            return;
-        }
-        std::vector<Stored> ready;
-        ready.swap(stored);
-        delivering = true;
-        lock.unlock();
-        for (auto& [batch, durable] : ready) {
-            FinishBatch(*batch, durable);
-        }
-        lock.lock();
-        delivering = false;
-    }
+    ServeQueue(deliveries, [this](Stored& item) { FinishBatch(*item.batch, item.durable); });
 }
 
 void DatabaseService::FinishBatch(Batch& batch, bool durable)
@@ -841,12 +848,12 @@ void DatabaseService::FinishBatch(Batch& batch, bool durable)
     DeliverBatch(batch, durable);
     if (durable && !batch.triggers.empty()) {
         {
-            const std::lock_guard lock(triggerMutex);
+            const std::lock_guard lock(triggers.mutex);
             for (auto& call : batch.triggers) {
-                triggerQueue.push_back(std::move(call));
+                triggers.items.push_back(std::move(call));
             }
         }
-        triggerWake.notify_all();
+        triggers.wake.notify_all();
     }
     {
         const std::lock_guard lock(mutex);
@@ -933,24 +940,10 @@ void DatabaseService::DeliverBatch(Batch& batch, bool durable)
 
 void DatabaseService::TriggerLoop()
 {
-    std::unique_lock lock(triggerMutex);
-    while (true) {
-        triggerWake.wait(lock, [this] { return triggerStopping || !triggerQueue.empty(); });
-        if (triggerQueue.empty()) {
-            return;
-        }
-        std::vector<TriggerCall> calls;
-        calls.swap(triggerQueue);
-        triggerBusy = true;
-        lock.unlock();
-        for (const auto& call : calls) {
-            engine::RunGuarded(
-                "database trigger " + call.event.path.ToString(), [&] { (*call.call)(call.event); });
-        }
-        lock.lock();
-        triggerBusy = false;
-        triggerWake.notify_all();
-    }
+    ServeQueue(triggers, [](const TriggerCall& call) {
+        engine::RunGuarded(
+            "database trigger " + call.event.path.ToString(), [&] { (*call.call)(call.event); });
+    });
 }
 
 } // namespace server

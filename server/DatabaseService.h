@@ -131,24 +131,25 @@ private:
     bool failed = false;
     int inFlight = 0; // batches being stored or delivered
 
+    // What a worker thread runs in order, and whether it is at it.
+    template <class Item> struct WorkQueue {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::vector<Item> items;
+        bool busy = false;
+        bool stopping = false;
+    };
+
     // Stored batches wait here for delivery, so the next one is stored meanwhile.
     struct Stored;
-    std::mutex deliveryMutex;
-    std::condition_variable deliveryWake;
-    std::vector<Stored> stored;
-    bool delivering = false;
-    bool deliveryStopping = false;
+    WorkQueue<Stored> deliveries;
 
     // Held while a task is handed to the runner, so clearing it waits for that.
     std::mutex runnerMutex;
     TaskRunner deliveryRunner;
     int deliveryParts = 1;
 
-    std::mutex triggerMutex;
-    std::condition_variable triggerWake;
-    std::vector<TriggerCall> triggerQueue;
-    bool triggerBusy = false;
-    bool triggerStopping = false;
+    WorkQueue<TriggerCall> triggers;
 
     std::thread committer;
     std::thread deliverer;

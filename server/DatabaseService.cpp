@@ -431,17 +431,30 @@ void DatabaseService::HandleOp(SessionState& session, std::int64_t id, const nlo
     }
 }
 
+namespace {
+
+DatabaseError PermissionDenied(const Path& path)
+{
+    return DatabaseError::Make(DatabaseErrorKind::PermissionDenied, "Permission denied: " + path.ToString());
+}
+
+} // namespace
+
+bool DatabaseService::RefuseUnreadable(SessionState& session, std::int64_t id, const Path& path)
+{
+    if (rules->CanRead(ReadAccess{ session.userId, path, session.instance->tree })) {
+        return false;
+    }
+    Queue(session.sink, DatabaseProtocol::ErrorReply(id, PermissionDenied(path)), false);
+    return true;
+}
+
 void DatabaseService::HandleGet(SessionState& session, std::int64_t id, const nlohmann::json& request)
 {
     const Path path = RequirePath(request);
     const QuerySpec spec = OptionalQuery(request);
     auto& instance = *session.instance;
-    if (!rules->CanRead(ReadAccess{ session.userId, path, instance.tree })) {
-        Queue(session.sink,
-            DatabaseProtocol::ErrorReply(id,
-                DatabaseError::Make(
-                    DatabaseErrorKind::PermissionDenied, "Permission denied: " + path.ToString())),
-            false);
+    if (RefuseUnreadable(session, id, path)) {
         return;
     }
     NodePtr value = instance.tree.Get(path);
@@ -500,12 +513,7 @@ void DatabaseService::HandleListen(SessionState& session, std::int64_t id, const
     if (session.listens.count(listenId) != 0) {
         throw InvalidInput("listen id " + std::to_string(listenId) + " is in use");
     }
-    if (!rules->CanRead(ReadAccess{ session.userId, path, instance.tree })) {
-        Queue(session.sink,
-            DatabaseProtocol::ErrorReply(id,
-                DatabaseError::Make(
-                    DatabaseErrorKind::PermissionDenied, "Permission denied: " + path.ToString())),
-            false);
+    if (RefuseUnreadable(session, id, path)) {
         return;
     }
     auto listen = std::make_unique<Listen>();
@@ -557,8 +565,7 @@ std::optional<DatabaseError> DatabaseService::ApplyWrite(
         for (const auto& [path, value] : changes) {
             if (!rules->CanWrite(
                     WriteAccess{ userId, path, instance.tree.Get(path), value, instance.tree })) {
-                return DatabaseError::Make(
-                    DatabaseErrorKind::PermissionDenied, "Permission denied: " + path.ToString());
+                return PermissionDenied(path);
             }
         }
     }

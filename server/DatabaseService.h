@@ -93,6 +93,8 @@ private:
 
     // All below run with mutex held.
     void HandleOp(SessionState& session, std::int64_t id, const nlohmann::json& request);
+    // Answers a read the rules refuse with permission denied; true when refused.
+    bool RefuseUnreadable(SessionState& session, std::int64_t id, const backend::tree::Path& path);
     void HandleGet(SessionState& session, std::int64_t id, const nlohmann::json& request);
     void HandleCommit(SessionState& session, std::int64_t id, const nlohmann::json& request);
     void HandleListen(SessionState& session, std::int64_t id, const nlohmann::json& request);

@@ -26,30 +26,28 @@ public:
 
     Canvas& MakeCanvas(const char* name, int order) { return Canvas::CreateIfNotFound(name, order); }
 
+    // Delivers one input event and runs the frame that handles it.
+    void Deliver(const render::InputEvent& event)
+    {
+        system.Push(event);
+        driver.RunFrames(1);
+    }
     void Send(render::InputEventKind kind, render::Vec2 at, int pointer = 0)
     {
         render::InputEvent event;
         event.kind = kind;
         event.position = at;
         event.pointerId = pointer;
-        system.Push(event);
-        driver.RunFrames(1);
+        Deliver(event);
     }
-    void Key(const char* key)
+    void Key(const char* key) { SendText(render::InputEventKind::KeyDown, key); }
+    void Type(const char* text) { SendText(render::InputEventKind::TextInput, text); }
+    void SendText(render::InputEventKind kind, const char* text)
     {
         render::InputEvent event;
-        event.kind = render::InputEventKind::KeyDown;
-        event.text = key;
-        system.Push(event);
-        driver.RunFrames(1);
-    }
-    void Type(const char* text)
-    {
-        render::InputEvent event;
-        event.kind = render::InputEventKind::TextInput;
+        event.kind = kind;
         event.text = text;
-        system.Push(event);
-        driver.RunFrames(1);
+        Deliver(event);
     }
     void Press(render::Vec2 at, int pointer = 0) { Send(render::InputEventKind::PointerDown, at, pointer); }
     void Move(render::Vec2 at, int pointer = 0) { Send(render::InputEventKind::PointerMove, at, pointer); }

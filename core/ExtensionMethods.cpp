@@ -11,9 +11,9 @@
 
 #include "core/Events.h"
 #include "core/Logger.h"
-#include "platform/backend/DatabaseError.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/realtime/DatabaseError.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/core/Label.h"
@@ -346,7 +346,7 @@ engine::Routine ExtensionMethods::RunThrowingRoutine(
     }
 }
 
-void ExtensionMethods::LogAll(const backend::DatabaseError& error)
+void ExtensionMethods::LogAll(const realtime::DatabaseError& error)
 {
     Logger::LogError(error.ToString());
 }

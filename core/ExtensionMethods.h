@@ -25,7 +25,7 @@
 namespace engine {
 class SceneObject;
 }
-namespace backend {
+namespace realtime {
 struct DatabaseError;
 }
 namespace ui {
@@ -125,7 +125,7 @@ public:
     // one through Logger.LogException; nothing for none.
     static void LogAll(const std::exception_ptr& exception);
     // A failed database task's error: one error line with its code and message.
-    static void LogAll(const backend::DatabaseError& error);
+    static void LogAll(const realtime::DatabaseError& error);
 
     // Destroys every child of the node (they go at the end of the frame) and
     // returns the node.

@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "platform/engine/Log.h"
-#include "server/DatabaseService.h"
-#include "server/HttpServer.h"
 #include "server/ServerContext.h"
-#include "server/ServiceRoutes.h"
-#include "server/SqliteStore.h"
+#include "server/database/DatabaseService.h"
+#include "server/http/HttpServer.h"
+#include "server/http/ServiceRoutes.h"
+#include "server/store/SqliteStore.h"
 
 namespace server {
 namespace {
@@ -47,7 +47,7 @@ Server::~Server()
     Stop();
 }
 
-void Server::SetDatabaseHost(std::shared_ptr<backend::DatabaseHost> host)
+void Server::SetDatabaseHost(std::shared_ptr<realtime::DatabaseHost> host)
 {
     service.reset();
     database = std::move(host);

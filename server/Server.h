@@ -10,18 +10,18 @@
 #include <thread>
 #include <vector>
 
-#include "server/AuthService.h"
 #include "server/Clock.h"
-#include "server/FileStore.h"
-#include "server/HttpFunctions.h"
-#include "server/HttpRouter.h"
-#include "server/IdentityService.h"
 #include "server/ServerConfig.h"
-#include "server/SessionRegistry.h"
-#include "server/SqliteConnection.h"
-#include "server/TokenSigner.h"
+#include "server/auth/AuthService.h"
+#include "server/auth/IdentityService.h"
+#include "server/auth/TokenSigner.h"
+#include "server/files/FileStore.h"
+#include "server/functions/HttpFunctions.h"
+#include "server/http/HttpRouter.h"
+#include "server/http/SessionRegistry.h"
+#include "server/store/SqliteConnection.h"
 
-namespace backend {
+namespace realtime {
 class DatabaseHost;
 }
 
@@ -40,7 +40,7 @@ public:
 
     // The realtime database the sockets reach: by default a DatabaseService on
     // "<data>/database.db". Another host (tests) is set before Start.
-    void SetDatabaseHost(std::shared_ptr<backend::DatabaseHost> host);
+    void SetDatabaseHost(std::shared_ptr<realtime::DatabaseHost> host);
     // The default database service (null when another host was set), for the server's own reads, writes and
     // triggers.
     DatabaseService* Database() { return service.get(); }
@@ -73,7 +73,7 @@ private:
     HttpRouter router;
     SessionRegistry sessions;
     std::shared_ptr<DatabaseService> service;
-    std::shared_ptr<backend::DatabaseHost> database;
+    std::shared_ptr<realtime::DatabaseHost> database;
 
     // Blocking route work (hashing, SQLite); made per start and drained before the network stops.
     std::unique_ptr<boost::asio::thread_pool> work;

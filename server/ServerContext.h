@@ -5,7 +5,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <memory>
 
-namespace backend {
+namespace realtime {
 class DatabaseHost;
 }
 
@@ -21,7 +21,7 @@ struct ServerContext {
     const HttpRouter& router;
     boost::asio::thread_pool& work;
     AuthService& auth;
-    std::shared_ptr<backend::DatabaseHost> database;
+    std::shared_ptr<realtime::DatabaseHost> database;
     SessionRegistry& sessions;
 };
 

@@ -1,11 +1,11 @@
 // Factories for the service errors, one per kind of the wire protocol.
 #include "server/ServiceError.h"
 
-#include "platform/backend/HostedServiceProtocol.h"
+#include "platform/realtime/HostedServiceProtocol.h"
 
 namespace server {
 
-namespace protocol = backend::HostedServiceProtocol;
+namespace protocol = realtime::HostedServiceProtocol;
 
 ServiceError ServiceError::InvalidArgument(const std::string& message)
 {

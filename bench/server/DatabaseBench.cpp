@@ -18,9 +18,9 @@
 #include "platform/backend/Database.h"
 #include "platform/backend/DatabaseClient.h"
 #include "platform/backend/InProcessTransport.h"
-#include "platform/backend/tree/Node.h"
-#include "server/DatabaseService.h"
-#include "server/SqliteStore.h"
+#include "platform/realtime/Node.h"
+#include "server/database/DatabaseService.h"
+#include "server/store/SqliteStore.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void BM_DurableWrites(benchmark::State& state)
         std::mutex mutex;
         std::condition_variable acknowledged;
         std::int64_t lastId = 0;
-        std::unique_ptr<backend::DatabaseHost::Session> session;
+        std::unique_ptr<realtime::DatabaseHost::Session> session;
     };
     std::vector<std::unique_ptr<Writer>> pool;
     for (int w = 0; w < writers; ++w) {

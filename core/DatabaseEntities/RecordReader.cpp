@@ -6,7 +6,7 @@
 
 #include "core/DatabaseEntities/EntityLog.h"
 #include "core/ExtensionMethods.h"
-#include "platform/backend/tree/NodeJson.h"
+#include "platform/realtime/NodeJson.h"
 
 namespace DatabaseEntities {
 
@@ -69,7 +69,7 @@ RecordReader::RecordReader(const nlohmann::json& map, std::string_view recordNam
 
 nlohmann::json RecordReader::MapOf(const backend::DataSnapshot& snapshot)
 {
-    return backend::tree::NodeJson::ToJson(snapshot.Node());
+    return realtime::NodeJson::ToJson(snapshot.Node());
 }
 
 nlohmann::json RecordReader::MapWithId(const backend::DataSnapshot& snapshot)

@@ -9,14 +9,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/backend/HostedServiceProtocol.h"
 #include "platform/backend/HttpClient.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/realtime/HostedServiceProtocol.h"
 
 namespace backend {
 
-namespace protocol = HostedServiceProtocol;
+namespace protocol = realtime::HostedServiceProtocol;
 
 namespace {
 

@@ -1,14 +1,15 @@
 // Reading snapshots.
 #include "platform/backend/DataSnapshot.h"
 
-#include "platform/backend/tree/InvalidInput.h"
-#include "platform/backend/tree/NodeJson.h"
-#include "platform/backend/tree/Path.h"
-#include "platform/backend/tree/Tree.h"
+#include "platform/realtime/InvalidInput.h"
+#include "platform/realtime/NodeJson.h"
+#include "platform/realtime/Path.h"
+#include "platform/realtime/Tree.h"
 
 namespace backend {
 
-DataSnapshot::DataSnapshot(std::string key, tree::NodePtr node, std::shared_ptr<const tree::QuerySpec> order)
+DataSnapshot::DataSnapshot(
+    std::string key, realtime::NodePtr node, std::shared_ptr<const realtime::QuerySpec> order)
     : key(std::move(key))
     , node(std::move(node))
     , order(std::move(order))
@@ -21,8 +22,8 @@ std::vector<DataSnapshot> DataSnapshot::Children() const
     if (!node || !node->IsMap()) {
         return children;
     }
-    if (order && order->orderBy != tree::OrderBy::Key) {
-        tree::QuerySpec all = *order;
+    if (order && order->orderBy != realtime::OrderBy::Key) {
+        realtime::QuerySpec all = *order;
         all.startAt.reset();
         all.endAt.reset();
         all.limitToFirst.reset();
@@ -42,16 +43,16 @@ std::vector<DataSnapshot> DataSnapshot::Children() const
 DataSnapshot DataSnapshot::Child(std::string_view path) const
 {
     try {
-        const auto parsed = tree::Path::Parse(path);
-        return DataSnapshot(parsed.IsRoot() ? key : parsed.Key(), tree::Tree::GetIn(node, parsed));
-    } catch (const tree::InvalidInput&) {
+        const auto parsed = realtime::Path::Parse(path);
+        return DataSnapshot(parsed.IsRoot() ? key : parsed.Key(), realtime::Tree::GetIn(node, parsed));
+    } catch (const realtime::InvalidInput&) {
         return DataSnapshot(std::string(path), nullptr);
     }
 }
 
 std::string DataSnapshot::GetRawJsonValue() const
 {
-    return tree::NodeJson::ToText(node);
+    return realtime::NodeJson::ToText(node);
 }
 
 } // namespace backend

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/backend/Value.h"
-#include "platform/backend/tree/Node.h"
-#include "platform/backend/tree/QuerySpec.h"
+#include "platform/realtime/Node.h"
+#include "platform/realtime/QuerySpec.h"
 
 namespace backend {
 
@@ -17,7 +17,8 @@ class DataSnapshot {
 public:
     DataSnapshot() = default;
     // order, when given, is the query whose order Children() follows.
-    DataSnapshot(std::string key, tree::NodePtr node, std::shared_ptr<const tree::QuerySpec> order = nullptr);
+    DataSnapshot(
+        std::string key, realtime::NodePtr node, std::shared_ptr<const realtime::QuerySpec> order = nullptr);
 
     bool Exists() const { return node != nullptr; }
     const std::string& Key() const { return key; }
@@ -36,12 +37,12 @@ public:
     // Compact JSON text of the value ("null" when absent).
     std::string GetRawJsonValue() const;
 
-    const tree::NodePtr& Node() const { return node; }
+    const realtime::NodePtr& Node() const { return node; }
 
 private:
     std::string key;
-    tree::NodePtr node;
-    std::shared_ptr<const tree::QuerySpec> order;
+    realtime::NodePtr node;
+    std::shared_ptr<const realtime::QuerySpec> order;
 };
 
 } // namespace backend

@@ -4,20 +4,20 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/backend/DatabaseProtocol.h"
-#include "platform/backend/tree/InvalidInput.h"
-#include "platform/backend/tree/NodeJson.h"
-#include "platform/backend/tree/Tree.h"
 #include "platform/engine/Log.h"
+#include "platform/realtime/DatabaseProtocol.h"
+#include "platform/realtime/InvalidInput.h"
+#include "platform/realtime/NodeJson.h"
+#include "platform/realtime/Tree.h"
 
 namespace backend {
 
-using tree::Node;
-using tree::NodeJson;
-using tree::NodePtr;
-using tree::Path;
-using tree::QuerySpec;
-using tree::Tree;
+using realtime::Node;
+using realtime::NodeJson;
+using realtime::NodePtr;
+using realtime::Path;
+using realtime::QuerySpec;
+using realtime::Tree;
 
 struct DatabaseClient::Listener {
     std::int64_t id = 0;
@@ -76,7 +76,7 @@ struct DatabaseClient::Transaction {
             onDone();
         }
     }
-    void Fail(DatabaseError error)
+    void Fail(realtime::DatabaseError error)
     {
         if (!done.exchange(true)) {
             completion.SetError(std::move(error));
@@ -89,16 +89,16 @@ namespace {
 
 NodePtr ReplyValue(const nlohmann::json& reply)
 {
-    const auto it = reply.find(DatabaseProtocol::VALUE);
+    const auto it = reply.find(realtime::DatabaseProtocol::VALUE);
     return it == reply.end() ? nullptr : NodeJson::FromJson(*it);
 }
 
-DatabaseError ReplyError(const nlohmann::json& reply)
+realtime::DatabaseError ReplyError(const nlohmann::json& reply)
 {
-    const auto it = reply.find(DatabaseProtocol::ERROR);
-    return it == reply.end()
-        ? DatabaseError::Make(DatabaseErrorKind::OperationFailed, "the service refused without an error")
-        : DatabaseProtocol::ErrorFromJson(*it);
+    const auto it = reply.find(realtime::DatabaseProtocol::ERROR);
+    return it == reply.end() ? realtime::DatabaseError::Make(
+               realtime::DatabaseErrorKind::OperationFailed, "the service refused without an error")
+                             : realtime::DatabaseProtocol::ErrorFromJson(*it);
 }
 
 bool Related(const Path& a, const Path& b)
@@ -161,7 +161,8 @@ DatabaseClient::~DatabaseClient()
             worker.join();
         }
     }
-    const auto closed = DatabaseError::Make(DatabaseErrorKind::Disconnected, "the database was closed");
+    const auto closed
+        = realtime::DatabaseError::Make(realtime::DatabaseErrorKind::Disconnected, "the database was closed");
     const std::lock_guard lock(mutex);
     for (auto& write : writes) {
         write->completion.SetError(closed);
@@ -172,10 +173,10 @@ DatabaseClient::~DatabaseClient()
     }
     auto pending = std::move(replies);
     for (auto& [id, handler] : pending) {
-        handler(DatabaseProtocol::ErrorReply(id, closed));
+        handler(realtime::DatabaseProtocol::ErrorReply(id, closed));
     }
     for (auto& [request, handler] : held) {
-        handler(DatabaseProtocol::ErrorReply(0, closed));
+        handler(realtime::DatabaseProtocol::ErrorReply(0, closed));
     }
 }
 
@@ -190,7 +191,7 @@ void DatabaseClient::OnMessage(const nlohmann::json& message)
 {
     const std::lock_guard lock(mutex);
     try {
-        if (const auto id = DatabaseProtocol::ReplyId(message)) {
+        if (const auto id = realtime::DatabaseProtocol::ReplyId(message)) {
             const auto it = replies.find(*id);
             if (it == replies.end()) {
                 return;
@@ -200,10 +201,10 @@ void DatabaseClient::OnMessage(const nlohmann::json& message)
             handler(message);
             return;
         }
-        const auto event = message.find(DatabaseProtocol::EVENT);
-        if (event != message.end() && *event == DatabaseProtocol::EVENT_DATA) {
+        const auto event = message.find(realtime::DatabaseProtocol::EVENT);
+        if (event != message.end() && *event == realtime::DatabaseProtocol::EVENT_DATA) {
             OnDataEvent(message);
-        } else if (event != message.end() && *event == DatabaseProtocol::EVENT_REVOKED) {
+        } else if (event != message.end() && *event == realtime::DatabaseProtocol::EVENT_REVOKED) {
             OnRevoked(message);
         } else {
             engine::Log::Warning("database: ignored a message that is neither a reply nor an event");
@@ -232,10 +233,11 @@ void DatabaseClient::OnConnectionState(bool up)
         }
         auto pending = std::move(replies);
         replies.clear();
-        const auto lost = DatabaseError::Make(DatabaseErrorKind::Disconnected, "the connection was lost");
+        const auto lost = realtime::DatabaseError::Make(
+            realtime::DatabaseErrorKind::Disconnected, "the connection was lost");
         for (auto& [id, handler] : pending) {
             if (resent.count(id) == 0) {
-                handler(DatabaseProtocol::ErrorReply(id, lost));
+                handler(realtime::DatabaseProtocol::ErrorReply(id, lost));
             }
         }
         return;
@@ -256,7 +258,7 @@ void DatabaseClient::OnConnectionState(bool up)
 std::int64_t DatabaseClient::SendRequest(nlohmann::json request, ReplyHandler handler)
 {
     const std::int64_t id = nextId++;
-    request[DatabaseProtocol::ID] = id;
+    request[realtime::DatabaseProtocol::ID] = id;
     if (!connected) {
         held.emplace_back(std::move(request), std::move(handler));
         return id;
@@ -271,10 +273,11 @@ void DatabaseClient::SendListen(SyncedQuery& query)
     if (!connected) {
         return;
     }
-    auto request = DatabaseProtocol::Request(0, DatabaseProtocol::OP_LISTEN, query.path.ToString());
-    request[DatabaseProtocol::LISTEN] = query.listenId;
+    auto request = realtime::DatabaseProtocol::Request(
+        0, realtime::DatabaseProtocol::OP_LISTEN, query.path.ToString());
+    request[realtime::DatabaseProtocol::LISTEN] = query.listenId;
     if (query.spec->IsFiltered()) {
-        request[DatabaseProtocol::QUERY] = query.spec->ToJson();
+        request[realtime::DatabaseProtocol::QUERY] = query.spec->ToJson();
     }
     const std::int64_t listenId = query.listenId;
     query.requestId = SendRequest(std::move(request),
@@ -298,7 +301,7 @@ void DatabaseClient::OnListenReply(std::int64_t listenId, const nlohmann::json& 
         return;
     }
     SyncedQuery& query = *it->second;
-    if (!DatabaseProtocol::IsOk(reply)) {
+    if (!realtime::DatabaseProtocol::IsOk(reply)) {
         FailQuery(query, ReplyError(reply));
         return;
     }
@@ -316,13 +319,13 @@ void DatabaseClient::OnListenReply(std::int64_t listenId, const nlohmann::json& 
 
 void DatabaseClient::OnDataEvent(const nlohmann::json& event)
 {
-    const auto it = queriesByListen.find(event.at(DatabaseProtocol::LISTEN).get<std::int64_t>());
+    const auto it = queriesByListen.find(event.at(realtime::DatabaseProtocol::LISTEN).get<std::int64_t>());
     if (it == queriesByListen.end() || !it->second->complete) {
         return;
     }
     SyncedQuery& query = *it->second;
-    const Path path = Path::Parse(event.at(DatabaseProtocol::PATH).get<std::string>());
-    const auto& value = event.at(DatabaseProtocol::VALUE);
+    const Path path = Path::Parse(event.at(realtime::DatabaseProtocol::PATH).get<std::string>());
+    const auto& value = event.at(realtime::DatabaseProtocol::VALUE);
     NodePtr server = query.server;
     // A change under a location this client's pending writes cover does not show:
     // those writes decide what the listeners see (an echo of an own write, most often).
@@ -337,7 +340,7 @@ void DatabaseClient::OnDataEvent(const nlohmann::json& event)
     };
     if (query.spec->IsFiltered()) {
         server = NodeJson::FromJson(value);
-    } else if (event.value(DatabaseProtocol::MERGE, false)) {
+    } else if (event.value(realtime::DatabaseProtocol::MERGE, false)) {
         for (const auto& [relative, child] : value.items()) {
             apply(path.Concat(Path::Parse(relative)), NodeJson::FromJson(child));
         }
@@ -352,10 +355,11 @@ void DatabaseClient::OnDataEvent(const nlohmann::json& event)
 
 void DatabaseClient::OnRevoked(const nlohmann::json& event)
 {
-    const auto it = queriesByListen.find(event.at(DatabaseProtocol::LISTEN).get<std::int64_t>());
+    const auto it = queriesByListen.find(event.at(realtime::DatabaseProtocol::LISTEN).get<std::int64_t>());
     if (it != queriesByListen.end()) {
         FailQuery(*it->second,
-            DatabaseProtocol::ErrorFromJson(event.value(DatabaseProtocol::ERROR, nlohmann::json())));
+            realtime::DatabaseProtocol::ErrorFromJson(
+                event.value(realtime::DatabaseProtocol::ERROR, nlohmann::json())));
     }
 }
 
@@ -368,7 +372,7 @@ void DatabaseClient::OnWriteReply(std::int64_t writeId, const nlohmann::json& re
     }
     std::unique_ptr<PendingWrite> write = std::move(*it);
     writes.erase(it);
-    if (DatabaseProtocol::IsOk(reply)) {
+    if (realtime::DatabaseProtocol::IsOk(reply)) {
         // The service's echo came first, so the view already holds the write.
         write->completion.SetResult({});
         return;
@@ -378,7 +382,7 @@ void DatabaseClient::OnWriteReply(std::int64_t writeId, const nlohmann::json& re
     RecomputeTouched(write->changes);
 }
 
-void DatabaseClient::FailQuery(SyncedQuery& query, const DatabaseError& error)
+void DatabaseClient::FailQuery(SyncedQuery& query, const realtime::DatabaseError& error)
 {
     for (auto& listener : query.listeners) {
         Post(listener, DatabaseEvent{ DataSnapshot(), error, "" });
@@ -468,8 +472,8 @@ void DatabaseClient::DeliverDiff(SyncedQuery& query, const NodePtr& before, cons
     if (childListeners) {
         const auto oldRows = query.spec->Select(before);
         const auto newRows = query.spec->Select(after);
-        std::map<std::string, NodePtr, tree::KeyLess> oldChildren(oldRows.begin(), oldRows.end());
-        std::map<std::string, NodePtr, tree::KeyLess> newChildren(newRows.begin(), newRows.end());
+        std::map<std::string, NodePtr, realtime::KeyLess> oldChildren(oldRows.begin(), oldRows.end());
+        std::map<std::string, NodePtr, realtime::KeyLess> newChildren(newRows.begin(), newRows.end());
         for (const auto& [key, child] : oldRows) {
             if (newChildren.count(key) == 0) {
                 removed.push_back(DatabaseEvent{ DataSnapshot(key, child), std::nullopt, "" });
@@ -519,23 +523,25 @@ Task<DataSnapshot> DatabaseClient::Get(const Path& path, const QuerySpec& spec)
 {
     TaskCompletion<DataSnapshot> completion(queue);
     auto task = completion.GetTask();
-    auto request = DatabaseProtocol::Request(0, DatabaseProtocol::OP_GET, path.ToString());
+    auto request
+        = realtime::DatabaseProtocol::Request(0, realtime::DatabaseProtocol::OP_GET, path.ToString());
     if (spec.IsFiltered()) {
-        request[DatabaseProtocol::QUERY] = spec.ToJson();
+        request[realtime::DatabaseProtocol::QUERY] = spec.ToJson();
     }
     auto order = std::make_shared<const QuerySpec>(spec);
     const std::lock_guard lock(mutex);
     SendRequest(
         std::move(request), [completion, order, key = path.Key()](const nlohmann::json& reply) mutable {
-            if (!DatabaseProtocol::IsOk(reply)) {
+            if (!realtime::DatabaseProtocol::IsOk(reply)) {
                 completion.SetError(ReplyError(reply));
                 return;
             }
             try {
                 completion.SetResult(DataSnapshot(key, ReplyValue(reply), order));
-            } catch (const tree::InvalidInput& error) {
-                completion.SetError(DatabaseError::Make(
-                    DatabaseErrorKind::OperationFailed, std::string("malformed reply: ") + error.what()));
+            } catch (const realtime::InvalidInput& error) {
+                completion.SetError(
+                    realtime::DatabaseError::Make(realtime::DatabaseErrorKind::OperationFailed,
+                        std::string("malformed reply: ") + error.what()));
             }
         });
     return task;
@@ -546,18 +552,20 @@ VoidTask DatabaseClient::Write(WriteKind kind, const Path& base, Changes changes
     nlohmann::json request;
     if (kind == WriteKind::Set) {
         const NodePtr& value = changes.front().second;
-        request = DatabaseProtocol::Request(
-            0, value ? DatabaseProtocol::OP_SET : DatabaseProtocol::OP_REMOVE, base.ToString());
+        request = realtime::DatabaseProtocol::Request(0,
+            value ? realtime::DatabaseProtocol::OP_SET : realtime::DatabaseProtocol::OP_REMOVE,
+            base.ToString());
         if (value) {
-            request[DatabaseProtocol::VALUE] = NodeJson::ToJson(value);
+            request[realtime::DatabaseProtocol::VALUE] = NodeJson::ToJson(value);
         }
     } else {
-        request = DatabaseProtocol::Request(0, DatabaseProtocol::OP_UPDATE, base.ToString());
+        request
+            = realtime::DatabaseProtocol::Request(0, realtime::DatabaseProtocol::OP_UPDATE, base.ToString());
         nlohmann::json children = nlohmann::json::object();
         for (const auto& [path, value] : changes) {
             children[path.RelativeTo(base).ToString()] = NodeJson::ToJson(value);
         }
-        request[DatabaseProtocol::VALUE] = std::move(children);
+        request[realtime::DatabaseProtocol::VALUE] = std::move(children);
     }
     auto write = std::make_unique<PendingWrite>(
         PendingWrite{ 0, 0, std::move(changes), std::move(request), TaskCompletion<std::monostate>(queue) });
@@ -636,9 +644,9 @@ void DatabaseClient::RemoveListener(std::int64_t id)
     std::erase(query->listeners, listener);
     if (query->listeners.empty()) {
         if (connected) {
-            auto request
-                = DatabaseProtocol::Request(0, DatabaseProtocol::OP_UNLISTEN, query->path.ToString());
-            request[DatabaseProtocol::LISTEN] = query->listenId;
+            auto request = realtime::DatabaseProtocol::Request(
+                0, realtime::DatabaseProtocol::OP_UNLISTEN, query->path.ToString());
+            request[realtime::DatabaseProtocol::LISTEN] = query->listenId;
             SendRequest(std::move(request), [](const nlohmann::json&) {});
         }
         queriesByListen.erase(query->listenId);
@@ -655,7 +663,8 @@ bool DatabaseClient::HasListener(std::int64_t id)
 void DatabaseClient::PurgeOutstandingWrites()
 {
     const std::lock_guard lock(mutex);
-    const auto canceled = DatabaseError::Make(DatabaseErrorKind::WriteCanceled, "the write was purged");
+    const auto canceled
+        = realtime::DatabaseError::Make(realtime::DatabaseErrorKind::WriteCanceled, "the write was purged");
     Changes touched;
     for (auto& write : writes) {
         write->completion.SetError(canceled);
@@ -722,18 +731,19 @@ void DatabaseClient::StartTransactions()
 
 void DatabaseClient::ReadForTransaction(const std::shared_ptr<Transaction>& transaction)
 {
-    auto request = DatabaseProtocol::Request(0, DatabaseProtocol::OP_GET, transaction->path.ToString());
-    request[DatabaseProtocol::HASH] = true;
+    auto request = realtime::DatabaseProtocol::Request(
+        0, realtime::DatabaseProtocol::OP_GET, transaction->path.ToString());
+    request[realtime::DatabaseProtocol::HASH] = true;
     SendRequest(std::move(request), [this, transaction](const nlohmann::json& reply) {
         if (transaction->done) {
             return;
         }
-        if (!DatabaseProtocol::IsOk(reply)) {
+        if (!realtime::DatabaseProtocol::IsOk(reply)) {
             transaction->Fail(ReplyError(reply));
             return;
         }
         transaction->current = ReplyValue(reply);
-        transaction->hash = reply.value(DatabaseProtocol::HASH, "");
+        transaction->hash = reply.value(realtime::DatabaseProtocol::HASH, "");
         RunOnWorker([this, transaction] { RunBody(transaction); });
     });
 }
@@ -748,7 +758,8 @@ void DatabaseClient::RunBody(const std::shared_ptr<Transaction>& transaction)
     try {
         decision = transaction->body(data);
     } catch (const std::exception& error) {
-        transaction->Fail(DatabaseError::Make(DatabaseErrorKind::UserCodeException, error.what()));
+        transaction->Fail(
+            realtime::DatabaseError::Make(realtime::DatabaseErrorKind::UserCodeException, error.what()));
         return;
     }
     if (decision == TransactionDecision::Abort) {
@@ -757,15 +768,17 @@ void DatabaseClient::RunBody(const std::shared_ptr<Transaction>& transaction)
         return;
     }
     const NodePtr value = data.GetValue().Node();
-    auto request = DatabaseProtocol::Request(0, DatabaseProtocol::OP_COMMIT, transaction->path.ToString());
-    request[DatabaseProtocol::HASH] = transaction->hash;
+    auto request = realtime::DatabaseProtocol::Request(
+        0, realtime::DatabaseProtocol::OP_COMMIT, transaction->path.ToString());
+    request[realtime::DatabaseProtocol::HASH] = transaction->hash;
     try {
-        tree::NodeJson::Validate(value);
-    } catch (const tree::InvalidInput& error) {
-        transaction->Fail(DatabaseError::Make(DatabaseErrorKind::InvalidInput, error.what()));
+        realtime::NodeJson::Validate(value);
+    } catch (const realtime::InvalidInput& error) {
+        transaction->Fail(
+            realtime::DatabaseError::Make(realtime::DatabaseErrorKind::InvalidInput, error.what()));
         return;
     }
-    request[DatabaseProtocol::VALUE] = NodeJson::ToJson(value);
+    request[realtime::DatabaseProtocol::VALUE] = NodeJson::ToJson(value);
     const std::lock_guard lock(mutex);
     if (transaction->done) {
         return;
@@ -782,23 +795,23 @@ void DatabaseClient::OnCommitReply(
     if (transaction->done) {
         return;
     }
-    if (!DatabaseProtocol::IsOk(reply)) {
+    if (!realtime::DatabaseProtocol::IsOk(reply)) {
         transaction->Fail(ReplyError(reply));
         return;
     }
-    if (reply.value(DatabaseProtocol::COMMITTED, false)) {
+    if (reply.value(realtime::DatabaseProtocol::COMMITTED, false)) {
         // The service stored the value the body produced, which the hash guarded.
         transaction->Finish(
             TransactionResult{ true, DataSnapshot(transaction->path.Key(), transaction->proposed) });
         return;
     }
     if (transaction->attempts >= options.maxTransactionRetries) {
-        transaction->Fail(
-            DatabaseError::Make(DatabaseErrorKind::MaxRetries, "the transaction kept conflicting"));
+        transaction->Fail(realtime::DatabaseError::Make(
+            realtime::DatabaseErrorKind::MaxRetries, "the transaction kept conflicting"));
         return;
     }
     transaction->current = ReplyValue(reply);
-    transaction->hash = reply.value(DatabaseProtocol::HASH, "");
+    transaction->hash = reply.value(realtime::DatabaseProtocol::HASH, "");
     RunOnWorker([this, transaction] { RunBody(transaction); });
 }
 
@@ -808,7 +821,8 @@ void DatabaseClient::CheckTimeouts()
     const std::lock_guard lock(mutex);
     for (auto& transaction : transactions) {
         if (!transaction->done && now >= transaction->deadline) {
-            transaction->Fail(DatabaseError::Make(DatabaseErrorKind::TimedOut, "the transaction timed out"));
+            transaction->Fail(realtime::DatabaseError::Make(
+                realtime::DatabaseErrorKind::TimedOut, "the transaction timed out"));
         }
     }
     std::erase_if(transactions, [](const auto& t) { return t->done.load(); });

@@ -20,10 +20,10 @@
 #include "platform/backend/DatabaseTransport.h"
 #include "platform/backend/MutableData.h"
 #include "platform/backend/Task.h"
-#include "platform/backend/tree/Path.h"
-#include "platform/backend/tree/QuerySpec.h"
-#include "platform/backend/tree/Tree.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/realtime/Path.h"
+#include "platform/realtime/QuerySpec.h"
+#include "platform/realtime/Tree.h"
 
 namespace backend {
 
@@ -38,7 +38,7 @@ struct DatabaseClientOptions {
 
 class DatabaseClient : public std::enable_shared_from_this<DatabaseClient> {
 public:
-    using Changes = tree::Tree::Changes;
+    using Changes = realtime::Tree::Changes;
 
     // The queue must outlive the client. Call Start once the client is owned
     // by a shared_ptr.
@@ -55,15 +55,15 @@ public:
     const std::string& Instance() const { return instance; }
     engine::MainThreadQueue& Queue() { return queue; }
 
-    Task<DataSnapshot> Get(const tree::Path& path, const tree::QuerySpec& spec);
+    Task<DataSnapshot> Get(const realtime::Path& path, const realtime::QuerySpec& spec);
     // base is the location written (the update's parent for an update); changes
     // hold absolute paths. Kind picks the message sent.
     enum class WriteKind { Set, Update };
-    VoidTask Write(WriteKind kind, const tree::Path& base, Changes changes);
-    Task<TransactionResult> RunTransaction(const tree::Path& path, TransactionBody body);
+    VoidTask Write(WriteKind kind, const realtime::Path& base, Changes changes);
+    Task<TransactionResult> RunTransaction(const realtime::Path& path, TransactionBody body);
 
-    std::int64_t AddListener(
-        const tree::Path& path, const tree::QuerySpec& spec, ListenerKind kind, DatabaseListener listener);
+    std::int64_t AddListener(const realtime::Path& path, const realtime::QuerySpec& spec, ListenerKind kind,
+        DatabaseListener listener);
     void RemoveListener(std::int64_t id);
     bool HasListener(std::int64_t id);
 
@@ -77,7 +77,7 @@ public:
     void CheckTimeouts();
 
     // A task that has already failed (bad input at the call).
-    template <class T> Task<T> Failed(DatabaseError error)
+    template <class T> Task<T> Failed(realtime::DatabaseError error)
     {
         TaskCompletion<T> completion(queue);
         completion.SetError(std::move(error));
@@ -103,14 +103,14 @@ private:
     void OnDataEvent(const nlohmann::json& event);
     void OnRevoked(const nlohmann::json& event);
     void OnWriteReply(std::int64_t writeId, const nlohmann::json& reply);
-    tree::NodePtr View(const SyncedQuery& query) const;
+    realtime::NodePtr View(const SyncedQuery& query) const;
     void Recompute(SyncedQuery& query);
     void RecomputeTouched(const Changes& changes);
     void DeliverInitial(SyncedQuery& query, const std::shared_ptr<Listener>& listener);
-    void DeliverDiff(SyncedQuery& query, const tree::NodePtr& before, const tree::NodePtr& after);
-    void FailQuery(SyncedQuery& query, const DatabaseError& error);
+    void DeliverDiff(SyncedQuery& query, const realtime::NodePtr& before, const realtime::NodePtr& after);
+    void FailQuery(SyncedQuery& query, const realtime::DatabaseError& error);
     void Post(const std::shared_ptr<Listener>& listener, DatabaseEvent event);
-    DataSnapshot Snapshot(const SyncedQuery& query, tree::NodePtr node) const;
+    DataSnapshot Snapshot(const SyncedQuery& query, realtime::NodePtr node) const;
 
     // Transactions.
     void StartTransactions();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/backend/DataSnapshot.h"
-#include "platform/backend/DatabaseError.h"
+#include "platform/realtime/DatabaseError.h"
 
 namespace backend {
 
@@ -15,7 +15,7 @@ enum class ListenerKind { ValueChanged, ChildAdded, ChildChanged, ChildRemoved }
 
 struct DatabaseEvent {
     DataSnapshot snapshot;
-    std::optional<DatabaseError> error;
+    std::optional<realtime::DatabaseError> error;
     std::string previousChildKey; // "" for the first child and for value events
 };
 

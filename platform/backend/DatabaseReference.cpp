@@ -2,14 +2,14 @@
 #include "platform/backend/DatabaseReference.h"
 
 #include "platform/backend/DatabaseClient.h"
-#include "platform/backend/tree/InvalidInput.h"
-#include "platform/backend/tree/NodeJson.h"
-#include "platform/backend/tree/Tree.h"
+#include "platform/realtime/InvalidInput.h"
+#include "platform/realtime/NodeJson.h"
+#include "platform/realtime/Tree.h"
 
 namespace backend {
 
 DatabaseReference::DatabaseReference(
-    std::shared_ptr<DatabaseClient> client, tree::Path path, std::string invalid)
+    std::shared_ptr<DatabaseClient> client, realtime::Path path, std::string invalid)
     : Query(std::move(client), std::move(path), {}, std::move(invalid))
 {
 }
@@ -18,7 +18,7 @@ DatabaseReference DatabaseReference::Child(std::string_view child) const
 {
     try {
         return DatabaseReference(client, path.Child(child), invalid);
-    } catch (const tree::InvalidInput& error) {
+    } catch (const realtime::InvalidInput& error) {
         return DatabaseReference(client, path, invalid.empty() ? error.what() : invalid);
     }
 }
@@ -32,16 +32,17 @@ DatabaseReference DatabaseReference::Root() const
     return DatabaseReference(client, {}, invalid);
 }
 
-VoidTask DatabaseReference::Set(tree::NodePtr value) const
+VoidTask DatabaseReference::Set(realtime::NodePtr value) const
 {
     if (!invalid.empty()) {
-        return client->Failed<std::monostate>(DatabaseError::Make(DatabaseErrorKind::InvalidInput, invalid));
+        return client->Failed<std::monostate>(
+            realtime::DatabaseError::Make(realtime::DatabaseErrorKind::InvalidInput, invalid));
     }
     try {
-        tree::NodeJson::Validate(value);
-    } catch (const tree::InvalidInput& error) {
+        realtime::NodeJson::Validate(value);
+    } catch (const realtime::InvalidInput& error) {
         return client->Failed<std::monostate>(
-            DatabaseError::Make(DatabaseErrorKind::InvalidInput, error.what()));
+            realtime::DatabaseError::Make(realtime::DatabaseErrorKind::InvalidInput, error.what()));
     }
     return client->Write(DatabaseClient::WriteKind::Set, path, { { path, std::move(value) } });
 }
@@ -54,10 +55,10 @@ VoidTask DatabaseReference::SetValueAsync(const Value& value) const
 VoidTask DatabaseReference::SetRawJsonValueAsync(std::string_view json) const
 {
     try {
-        return Set(tree::NodeJson::FromText(json));
-    } catch (const tree::InvalidInput& error) {
+        return Set(realtime::NodeJson::FromText(json));
+    } catch (const realtime::InvalidInput& error) {
         return client->Failed<std::monostate>(
-            DatabaseError::Make(DatabaseErrorKind::InvalidInput, error.what()));
+            realtime::DatabaseError::Make(realtime::DatabaseErrorKind::InvalidInput, error.what()));
     }
 }
 
@@ -76,22 +77,23 @@ VoidTask DatabaseReference::UpdateChildrenAsync(
     const std::vector<std::pair<std::string, Value>>& children) const
 {
     if (!invalid.empty()) {
-        return client->Failed<std::monostate>(DatabaseError::Make(DatabaseErrorKind::InvalidInput, invalid));
+        return client->Failed<std::monostate>(
+            realtime::DatabaseError::Make(realtime::DatabaseErrorKind::InvalidInput, invalid));
     }
     DatabaseClient::Changes changes;
     try {
         for (const auto& [child, value] : children) {
-            auto childPath = tree::Path::Parse(child);
+            auto childPath = realtime::Path::Parse(child);
             if (childPath.IsRoot()) {
-                throw tree::InvalidInput("an update's child path is empty");
+                throw realtime::InvalidInput("an update's child path is empty");
             }
-            tree::NodeJson::Validate(value.Node());
+            realtime::NodeJson::Validate(value.Node());
             changes.emplace_back(path.Concat(childPath), value.Node());
         }
-        tree::Tree::SortDisjoint(changes);
-    } catch (const tree::InvalidInput& error) {
+        realtime::Tree::SortDisjoint(changes);
+    } catch (const realtime::InvalidInput& error) {
         return client->Failed<std::monostate>(
-            DatabaseError::Make(DatabaseErrorKind::InvalidInput, error.what()));
+            realtime::DatabaseError::Make(realtime::DatabaseErrorKind::InvalidInput, error.what()));
     }
     return client->Write(DatabaseClient::WriteKind::Update, path, std::move(changes));
 }
@@ -100,7 +102,7 @@ Task<TransactionResult> DatabaseReference::RunTransaction(TransactionBody body) 
 {
     if (!invalid.empty()) {
         return client->Failed<TransactionResult>(
-            DatabaseError::Make(DatabaseErrorKind::InvalidInput, invalid));
+            realtime::DatabaseError::Make(realtime::DatabaseErrorKind::InvalidInput, invalid));
     }
     return client->RunTransaction(path, std::move(body));
 }

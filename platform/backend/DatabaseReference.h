@@ -16,7 +16,7 @@ namespace backend {
 class DatabaseReference : public Query {
 public:
     DatabaseReference() = default;
-    DatabaseReference(std::shared_ptr<DatabaseClient> client, tree::Path path, std::string invalid = "");
+    DatabaseReference(std::shared_ptr<DatabaseClient> client, realtime::Path path, std::string invalid = "");
 
     // path may hold several keys ("users/abc/profile"). A bad path gives a
     // reference whose every operation fails with InvalidInput.
@@ -41,7 +41,7 @@ public:
     Task<TransactionResult> RunTransaction(TransactionBody body) const;
 
 private:
-    VoidTask Set(tree::NodePtr value) const;
+    VoidTask Set(realtime::NodePtr value) const;
 };
 
 } // namespace backend

@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/backend/AuthClient.h"
-#include "platform/backend/HostedServiceProtocol.h"
 #include "platform/backend/HttpClient.h"
+#include "platform/realtime/HostedServiceProtocol.h"
 
 namespace backend {
 
-namespace protocol = HostedServiceProtocol;
+namespace protocol = realtime::HostedServiceProtocol;
 
 namespace {
 

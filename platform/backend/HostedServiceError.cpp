@@ -4,12 +4,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/backend/HostedServiceProtocol.h"
 #include "platform/backend/HttpClient.h"
+#include "platform/realtime/HostedServiceProtocol.h"
 
 namespace backend {
 
-namespace protocol = HostedServiceProtocol;
+namespace protocol = realtime::HostedServiceProtocol;
 
 HostedServiceError HostedServiceError::FromReply(long status, const std::string& body)
 {

@@ -14,7 +14,7 @@ nlohmann::json ThroughText(const nlohmann::json& message)
 } // namespace
 
 InProcessTransport::InProcessTransport(
-    DatabaseHost& host, std::string instance, std::string userId, Encoding encoding)
+    realtime::DatabaseHost& host, std::string instance, std::string userId, Encoding encoding)
     : host(host)
     , instance(std::move(instance))
     , encoding(encoding)
@@ -49,7 +49,7 @@ bool InProcessTransport::Open()
 
 void InProcessTransport::Close()
 {
-    std::unique_ptr<DatabaseHost::Session> closing;
+    std::unique_ptr<realtime::DatabaseHost::Session> closing;
     {
         const std::lock_guard lock(sessionMutex);
         closing = std::move(session);

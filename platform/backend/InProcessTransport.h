@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/DatabaseHost.h"
 #include "platform/backend/DatabaseTransport.h"
+#include "platform/realtime/DatabaseHost.h"
 
 namespace backend {
 
@@ -20,8 +20,8 @@ public:
     // Objects hands the JSON over as it is (faster).
     enum class Encoding { Text, Objects };
 
-    InProcessTransport(
-        DatabaseHost& host, std::string instance, std::string userId, Encoding encoding = Encoding::Text);
+    InProcessTransport(realtime::DatabaseHost& host, std::string instance, std::string userId,
+        Encoding encoding = Encoding::Text);
     ~InProcessTransport() override;
 
     void Start(Handlers handlers) override;
@@ -48,7 +48,7 @@ private:
     bool Open();
     void Close();
 
-    DatabaseHost& host;
+    realtime::DatabaseHost& host;
     const std::string instance;
     const Encoding encoding;
 
@@ -57,7 +57,7 @@ private:
     // sessionMutex, so a client may send from inside a handler.
     mutable std::mutex sessionMutex;
     std::string userId;
-    std::unique_ptr<DatabaseHost::Session> session;
+    std::unique_ptr<realtime::DatabaseHost::Session> session;
     std::uint64_t generation = 0; // of the open session; old sessions' messages are dropped
 
     std::recursive_mutex handlerMutex;

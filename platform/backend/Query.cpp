@@ -3,12 +3,12 @@
 
 #include "platform/backend/DatabaseClient.h"
 #include "platform/backend/DatabaseReference.h"
-#include "platform/backend/tree/InvalidInput.h"
+#include "platform/realtime/InvalidInput.h"
 
 namespace backend {
 
-Query::Query(
-    std::shared_ptr<DatabaseClient> client, tree::Path path, tree::QuerySpec spec, std::string invalid)
+Query::Query(std::shared_ptr<DatabaseClient> client, realtime::Path path, realtime::QuerySpec spec,
+    std::string invalid)
     : client(std::move(client))
     , path(std::move(path))
     , spec(std::move(spec))
@@ -25,7 +25,7 @@ Query Query::WithInvalid(std::string reason) const
     return query;
 }
 
-Query Query::WithOrder(tree::OrderBy order, tree::Path child) const
+Query Query::WithOrder(realtime::OrderBy order, realtime::Path child) const
 {
     if (ordered) {
         return WithInvalid("a query can have only one order");
@@ -40,26 +40,26 @@ Query Query::WithOrder(tree::OrderBy order, tree::Path child) const
 Query Query::OrderByChild(std::string_view child) const
 {
     try {
-        auto parsed = tree::Path::Parse(child);
+        auto parsed = realtime::Path::Parse(child);
         if (parsed.IsRoot()) {
             return WithInvalid("order by child needs a child path");
         }
-        return WithOrder(tree::OrderBy::Child, std::move(parsed));
-    } catch (const tree::InvalidInput& error) {
+        return WithOrder(realtime::OrderBy::Child, std::move(parsed));
+    } catch (const realtime::InvalidInput& error) {
         return WithInvalid(error.what());
     }
 }
 
 Query Query::OrderByKey() const
 {
-    return WithOrder(tree::OrderBy::Key, {});
+    return WithOrder(realtime::OrderBy::Key, {});
 }
 Query Query::OrderByValue() const
 {
-    return WithOrder(tree::OrderBy::Value, {});
+    return WithOrder(realtime::OrderBy::Value, {});
 }
 
-Query Query::WithBound(std::optional<tree::QueryBound> tree::QuerySpec::*bound, const char* name,
+Query Query::WithBound(std::optional<realtime::QueryBound> realtime::QuerySpec::*bound, const char* name,
     const Value& value, std::optional<std::string> key) const
 {
     if (spec.*bound) {
@@ -69,18 +69,18 @@ Query Query::WithBound(std::optional<tree::QueryBound> tree::QuerySpec::*bound, 
         return WithInvalid(std::string(name) + " needs a plain value");
     }
     Query query = *this;
-    query.spec.*bound = tree::QueryBound{ value.Node(), std::move(key) };
+    query.spec.*bound = realtime::QueryBound{ value.Node(), std::move(key) };
     return query;
 }
 
 Query Query::StartAt(const Value& value, std::optional<std::string> key) const
 {
-    return WithBound(&tree::QuerySpec::startAt, "startAt", value, std::move(key));
+    return WithBound(&realtime::QuerySpec::startAt, "startAt", value, std::move(key));
 }
 
 Query Query::EndAt(const Value& value, std::optional<std::string> key) const
 {
-    return WithBound(&tree::QuerySpec::endAt, "endAt", value, std::move(key));
+    return WithBound(&realtime::QuerySpec::endAt, "endAt", value, std::move(key));
 }
 
 Query Query::EqualTo(const Value& value, std::optional<std::string> key) const
@@ -91,7 +91,7 @@ Query Query::EqualTo(const Value& value, std::optional<std::string> key) const
     return StartAt(value, key).EndAt(value, key);
 }
 
-Query Query::WithLimit(std::optional<std::size_t> tree::QuerySpec::*limit, std::size_t count) const
+Query Query::WithLimit(std::optional<std::size_t> realtime::QuerySpec::*limit, std::size_t count) const
 {
     if (spec.limitToFirst || spec.limitToLast) {
         return WithInvalid("a query can have only one limit");
@@ -106,17 +106,18 @@ Query Query::WithLimit(std::optional<std::size_t> tree::QuerySpec::*limit, std::
 
 Query Query::LimitToFirst(std::size_t count) const
 {
-    return WithLimit(&tree::QuerySpec::limitToFirst, count);
+    return WithLimit(&realtime::QuerySpec::limitToFirst, count);
 }
 Query Query::LimitToLast(std::size_t count) const
 {
-    return WithLimit(&tree::QuerySpec::limitToLast, count);
+    return WithLimit(&realtime::QuerySpec::limitToLast, count);
 }
 
 Task<DataSnapshot> Query::GetValueAsync() const
 {
     if (!invalid.empty()) {
-        return client->Failed<DataSnapshot>(DatabaseError::Make(DatabaseErrorKind::InvalidInput, invalid));
+        return client->Failed<DataSnapshot>(
+            realtime::DatabaseError::Make(realtime::DatabaseErrorKind::InvalidInput, invalid));
     }
     return client->Get(path, spec);
 }
@@ -126,8 +127,8 @@ ListenerHandle Query::Listen(ListenerKind kind, DatabaseListener listener) const
     if (!invalid.empty()) {
         client->Queue().Post([listener = std::move(listener), error = invalid] {
             engine::RunGuarded("database listener", [&] {
-                listener(DatabaseEvent{
-                    DataSnapshot(), DatabaseError::Make(DatabaseErrorKind::InvalidInput, error), "" });
+                listener(DatabaseEvent{ DataSnapshot(),
+                    realtime::DatabaseError::Make(realtime::DatabaseErrorKind::InvalidInput, error), "" });
             });
         });
         return ListenerHandle();

@@ -12,8 +12,8 @@
 #include "platform/backend/ListenerHandle.h"
 #include "platform/backend/Task.h"
 #include "platform/backend/Value.h"
-#include "platform/backend/tree/Path.h"
-#include "platform/backend/tree/QuerySpec.h"
+#include "platform/realtime/Path.h"
+#include "platform/realtime/QuerySpec.h"
 
 namespace backend {
 
@@ -23,7 +23,7 @@ class DatabaseReference;
 class Query {
 public:
     Query() = default;
-    Query(std::shared_ptr<DatabaseClient> client, tree::Path path, tree::QuerySpec spec = {},
+    Query(std::shared_ptr<DatabaseClient> client, realtime::Path path, realtime::QuerySpec spec = {},
         std::string invalid = "");
 
     // A query built wrongly (two orders, a bad child path, ...) stays usable:
@@ -49,21 +49,21 @@ public:
     ListenerHandle OnChildRemoved(DatabaseListener listener) const;
 
     DatabaseReference GetReference() const;
-    const tree::Path& Path() const { return path; }
-    const tree::QuerySpec& Spec() const { return spec; }
+    const realtime::Path& Path() const { return path; }
+    const realtime::QuerySpec& Spec() const { return spec; }
     bool IsValid() const { return invalid.empty(); }
 
 protected:
     Query WithInvalid(std::string reason) const;
-    Query WithBound(std::optional<tree::QueryBound> tree::QuerySpec::*bound, const char* name,
+    Query WithBound(std::optional<realtime::QueryBound> realtime::QuerySpec::*bound, const char* name,
         const Value& value, std::optional<std::string> key) const;
-    Query WithOrder(tree::OrderBy order, tree::Path child) const;
-    Query WithLimit(std::optional<std::size_t> tree::QuerySpec::*limit, std::size_t count) const;
+    Query WithOrder(realtime::OrderBy order, realtime::Path child) const;
+    Query WithLimit(std::optional<std::size_t> realtime::QuerySpec::*limit, std::size_t count) const;
     ListenerHandle Listen(ListenerKind kind, DatabaseListener listener) const;
 
     std::shared_ptr<DatabaseClient> client;
-    tree::Path path;
-    tree::QuerySpec spec;
+    realtime::Path path;
+    realtime::QuerySpec spec;
     bool ordered = false; // an order was chosen
     std::string invalid; // why the query or reference is unusable ("" when usable)
 };

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/backend/DatabaseError.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
+#include "platform/realtime/DatabaseError.h"
 
 namespace backend {
 
@@ -42,7 +42,7 @@ public:
         return *state->result;
     }
     // The error of a faulted or cancelled task.
-    std::optional<DatabaseError> Error() const
+    std::optional<realtime::DatabaseError> Error() const
     {
         if (!state || !IsCompleted()) {
             return std::nullopt;
@@ -75,7 +75,7 @@ private:
         std::atomic<bool> settled{ false };
         std::mutex mutex;
         std::optional<T> result;
-        std::optional<DatabaseError> error;
+        std::optional<realtime::DatabaseError> error;
         std::vector<Continuation> continuations;
     };
     explicit Task(std::shared_ptr<State> state)
@@ -102,14 +102,14 @@ public:
     {
         return Settle([&](auto& s) { s.result = std::move(result); });
     }
-    bool SetError(DatabaseError error)
+    bool SetError(realtime::DatabaseError error)
     {
         return Settle([&](auto& s) {
             s.error = std::move(error);
             s.faulted = true;
         });
     }
-    bool SetCanceled(DatabaseError error)
+    bool SetCanceled(realtime::DatabaseError error)
     {
         return Settle([&](auto& s) {
             s.error = std::move(error);

@@ -1,31 +1,31 @@
 // Building and reading database values.
 #include "platform/backend/Value.h"
 
-#include "platform/backend/tree/NodeJson.h"
+#include "platform/realtime/NodeJson.h"
 
 namespace backend {
 
 Value Value::Map(std::initializer_list<std::pair<const std::string, Value>> children)
 {
-    tree::ChildMap map;
+    realtime::ChildMap map;
     for (const auto& [key, value] : children) {
-        map[key] = std::const_pointer_cast<tree::Node>(value.node);
+        map[key] = std::const_pointer_cast<realtime::Node>(value.node);
     }
-    return Value(tree::Node::Map(std::move(map)));
+    return Value(realtime::Node::Map(std::move(map)));
 }
 
 Value Value::Map(const std::map<std::string, Value>& children)
 {
-    tree::ChildMap map;
+    realtime::ChildMap map;
     for (const auto& [key, value] : children) {
-        map[key] = std::const_pointer_cast<tree::Node>(value.node);
+        map[key] = std::const_pointer_cast<realtime::Node>(value.node);
     }
-    return Value(tree::Node::Map(std::move(map)));
+    return Value(realtime::Node::Map(std::move(map)));
 }
 
 Value Value::FromJson(const nlohmann::json& json)
 {
-    return Value(tree::NodeJson::FromJson(json));
+    return Value(realtime::NodeJson::FromJson(json));
 }
 
 ValueKind Value::Kind() const
@@ -34,15 +34,15 @@ ValueKind Value::Kind() const
         return ValueKind::Null;
     }
     switch (node->Kind()) {
-    case tree::NodeKind::Bool:
+    case realtime::NodeKind::Bool:
         return ValueKind::Bool;
-    case tree::NodeKind::Integer:
+    case realtime::NodeKind::Integer:
         return ValueKind::Integer;
-    case tree::NodeKind::Real:
+    case realtime::NodeKind::Real:
         return ValueKind::Real;
-    case tree::NodeKind::Text:
+    case realtime::NodeKind::Text:
         return ValueKind::Text;
-    case tree::NodeKind::Map:
+    case realtime::NodeKind::Map:
         return ValueKind::Map;
     }
     return ValueKind::Null;
@@ -53,7 +53,7 @@ std::vector<std::pair<std::string, Value>> Value::AsMap() const
     std::vector<std::pair<std::string, Value>> map;
     if (node && node->IsMap()) {
         for (const auto& [key, child] : node->Children()) {
-            map.emplace_back(key, Value(tree::NodePtr(child)));
+            map.emplace_back(key, Value(realtime::NodePtr(child)));
         }
     }
     return map;
@@ -61,15 +61,15 @@ std::vector<std::pair<std::string, Value>> Value::AsMap() const
 
 std::string Value::ToText() const
 {
-    if (node && node->Kind() == tree::NodeKind::Text) {
+    if (node && node->Kind() == realtime::NodeKind::Text) {
         return node->AsText();
     }
-    return tree::NodeJson::ToText(node);
+    return realtime::NodeJson::ToText(node);
 }
 
 nlohmann::json Value::ToJson() const
 {
-    return tree::NodeJson::ToJson(node);
+    return realtime::NodeJson::ToJson(node);
 }
 
 } // namespace backend

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend/tree/Node.h"
+#include "platform/realtime/Node.h"
 
 namespace backend {
 
@@ -23,32 +23,32 @@ public:
     Value() = default;
     Value(std::nullptr_t) { }
     Value(bool value)
-        : node(tree::Node::Bool(value))
+        : node(realtime::Node::Bool(value))
     {
     }
     template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T value)
-        : node(tree::Node::Integer(static_cast<std::int64_t>(value)))
+        : node(realtime::Node::Integer(static_cast<std::int64_t>(value)))
     {
     }
     template <std::floating_point T>
     Value(T value)
-        : node(tree::Node::Real(static_cast<double>(value)))
+        : node(realtime::Node::Real(static_cast<double>(value)))
     {
     }
     Value(const char* text)
-        : node(tree::Node::Text(text))
+        : node(realtime::Node::Text(text))
     {
     }
     Value(std::string text)
-        : node(tree::Node::Text(std::move(text)))
+        : node(realtime::Node::Text(std::move(text)))
     {
     }
     Value(std::string_view text)
-        : node(tree::Node::Text(std::string(text)))
+        : node(realtime::Node::Text(std::string(text)))
     {
     }
-    explicit Value(tree::NodePtr node)
+    explicit Value(realtime::NodePtr node)
         : node(std::move(node))
     {
     }
@@ -57,7 +57,7 @@ public:
     // valid keys (checked when the value is written).
     static Value Map(std::initializer_list<std::pair<const std::string, Value>> children);
     static Value Map(const std::map<std::string, Value>& children);
-    // Throws tree::InvalidInput for JSON the database does not accept.
+    // Throws realtime::InvalidInput for JSON the database does not accept.
     static Value FromJson(const nlohmann::json& json);
 
     ValueKind Kind() const;
@@ -74,11 +74,11 @@ public:
     std::string ToText() const;
     nlohmann::json ToJson() const;
 
-    const tree::NodePtr& Node() const { return node; }
-    bool operator==(const Value& other) const { return tree::Node::Equal(node, other.node); }
+    const realtime::NodePtr& Node() const { return node; }
+    bool operator==(const Value& other) const { return realtime::Node::Equal(node, other.node); }
 
 private:
-    tree::NodePtr node;
+    realtime::NodePtr node;
 };
 
 } // namespace backend

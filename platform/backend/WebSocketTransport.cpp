@@ -13,15 +13,15 @@
 #include <deque>
 #include <stdexcept>
 
-#include "platform/backend/HostedServiceProtocol.h"
 #include "platform/engine/Log.h"
+#include "platform/realtime/HostedServiceProtocol.h"
 
 namespace backend {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
-namespace protocol = HostedServiceProtocol;
+namespace protocol = realtime::HostedServiceProtocol;
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/Logger.h"
-#include "platform/backend/DatabaseError.h"
 #include "platform/engine/LogCapture.h"
+#include "platform/realtime/DatabaseError.h"
 
 namespace {
 

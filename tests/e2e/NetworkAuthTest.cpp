@@ -8,14 +8,14 @@
 
 #include "NetworkClient.h"
 #include "ServerFixture.h"
-#include "platform/backend/HostedServiceProtocol.h"
 #include "platform/backend/IdentityClient.h"
-#include "server/TokenSigner.h"
+#include "platform/realtime/HostedServiceProtocol.h"
+#include "server/auth/TokenSigner.h"
 
 namespace e2e {
 namespace {
 
-namespace protocol = backend::HostedServiceProtocol;
+namespace protocol = realtime::HostedServiceProtocol;
 using backend::HostedResult;
 using backend::HostedServiceErrorKind;
 using UserResult = HostedResult<backend::AuthClient::UserPtr>;

@@ -8,8 +8,8 @@
 #include "core/DatabaseEntities/Profile.h"
 #include "core/DatabaseEntities/Stat.h"
 #include "core/InconsistencyWatch.h"
-#include "platform/backend/tree/NodeJson.h"
 #include "platform/engine/TestDriver.h"
+#include "platform/realtime/NodeJson.h"
 
 using namespace DatabaseEntities;
 using nlohmann::json;
@@ -20,7 +20,7 @@ class SnapshotRoundTripTest : public ::testing::Test {
 protected:
     static backend::DataSnapshot Snapshot(const std::string& key, const json& value)
     {
-        return backend::DataSnapshot(key, backend::tree::NodeJson::FromJson(value));
+        return backend::DataSnapshot(key, realtime::NodeJson::FromJson(value));
     }
 
     // The twin as the uploads write it: JSON text stored as a node.

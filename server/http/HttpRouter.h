@@ -1,0 +1,32 @@
+// Routes HTTP requests by method and path (exact or prefix) to handlers. A
+// handler's ServiceError becomes an error reply; anything else a 500, logged.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "server/http/HttpRequest.h"
+#include "server/http/HttpResponse.h"
+
+namespace server {
+
+class HttpRouter {
+public:
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    enum class Match { Exact, Prefix };
+
+    void Add(std::string method, std::string path, Match match, Handler handler);
+    HttpResponse Handle(const HttpRequest& request) const;
+
+private:
+    struct Route {
+        std::string method;
+        std::string path;
+        Match match;
+        Handler handler;
+    };
+    std::vector<Route> routes;
+};
+
+} // namespace server

@@ -1,0 +1,118 @@
+// Request decoding and reply encoding for the services; their checks live in the services.
+#include "server/http/ServiceRoutes.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/realtime/HostedServiceProtocol.h"
+#include "server/ServiceError.h"
+#include "server/auth/AuthService.h"
+#include "server/auth/IdentityService.h"
+#include "server/files/FileStore.h"
+#include "server/http/HttpRouter.h"
+
+namespace server {
+namespace {
+
+namespace protocol = realtime::HostedServiceProtocol;
+
+nlohmann::json Body(const HttpRequest& request)
+{
+    auto body = nlohmann::json::parse(request.body, nullptr, false);
+    if (!body.is_object()) {
+        throw ServiceError::InvalidArgument("the body must be a JSON object");
+    }
+    return body;
+}
+
+std::string Text(const nlohmann::json& body, const char* key)
+{
+    if (!body.contains(key) || !body[key].is_string()) {
+        throw ServiceError::InvalidArgument(std::string("\"") + key + "\" must be a text");
+    }
+    return body[key].get<std::string>();
+}
+
+HttpResponse SessionReply(const AuthSession& session)
+{
+    return HttpResponse::Json({ { protocol::KEY_UID, session.uid }, { protocol::KEY_TOKEN, session.token },
+        { protocol::KEY_REFRESH_TOKEN, session.refreshToken },
+        { protocol::KEY_EXPIRES_AT, session.expiresAtSeconds } });
+}
+
+std::string SignedInUid(AuthService& auth, const HttpRequest& request)
+{
+    const auto uid = auth.VerifyAccessToken(request.BearerToken());
+    if (!uid) {
+        throw ServiceError::Unauthenticated("a valid access token is required");
+    }
+    return *uid;
+}
+
+std::string FilePath(const HttpRequest& request, const char* prefix)
+{
+    std::string path;
+    if (!HttpRequest::PercentDecode(request.path.substr(std::string_view(prefix).size()), path, false)) {
+        throw ServiceError::InvalidArgument("invalid file path");
+    }
+    return path;
+}
+
+} // namespace
+
+void ServiceRoutes::Add(HttpRouter& router, AuthService& auth, IdentityService& identity, FileStore& files)
+{
+    using Match = HttpRouter::Match;
+    router.Add("POST", protocol::AUTH_ANONYMOUS, Match::Exact,
+        [&auth](const HttpRequest&) { return SessionReply(auth.SignInAnonymously()); });
+    router.Add("POST", protocol::AUTH_REFRESH, Match::Exact, [&auth](const HttpRequest& request) {
+        return SessionReply(auth.Refresh(Text(Body(request), protocol::KEY_REFRESH_TOKEN)));
+    });
+    router.Add("POST", protocol::AUTH_LOOKUP, Match::Exact, [&auth](const HttpRequest& request) {
+        const auto user = auth.Lookup(request.BearerToken());
+        return HttpResponse::Json({ { protocol::KEY_UID, user.uid },
+            { protocol::KEY_ANONYMOUS, user.anonymous }, { protocol::KEY_PROVIDERS, user.providers } });
+    });
+    router.Add(
+        "POST", protocol::AUTH_SIGN_IN_WITH_IDENTITY, Match::Exact, [&auth](const HttpRequest& request) {
+            return SessionReply(auth.SignInWithIdentity(Text(Body(request), protocol::KEY_ID_TOKEN)));
+        });
+    router.Add("POST", protocol::AUTH_LINK_WITH_IDENTITY, Match::Exact, [&auth](const HttpRequest& request) {
+        return SessionReply(
+            auth.LinkWithIdentity(request.BearerToken(), Text(Body(request), protocol::KEY_ID_TOKEN)));
+    });
+
+    router.Add("POST", protocol::IDENTITY_ACCOUNTS, Match::Exact, [&identity](const HttpRequest& request) {
+        const auto body = Body(request);
+        identity.CreateAccount(Text(body, protocol::KEY_NAME), Text(body, protocol::KEY_PASSWORD));
+        return HttpResponse::Json(nlohmann::json::object(), 201);
+    });
+    router.Add("POST", protocol::IDENTITY_TOKEN, Match::Exact, [&identity](const HttpRequest& request) {
+        const auto body = Body(request);
+        return HttpResponse::Json({ { protocol::KEY_ID_TOKEN,
+            identity.IssueIdToken(Text(body, protocol::KEY_NAME), Text(body, protocol::KEY_PASSWORD),
+                Text(body, protocol::KEY_CLIENT_ID)) } });
+    });
+
+    router.Add("PUT", protocol::FILES_PREFIX, Match::Prefix, [&auth, &files](const HttpRequest& request) {
+        const auto uid = SignedInUid(auth, request);
+        return HttpResponse::Json({ { protocol::KEY_DOWNLOAD_URL,
+            files.Put(uid, FilePath(request, protocol::FILES_PREFIX), request.body, request.BaseUrl()) } });
+    });
+    router.Add("GET", protocol::FILES_PREFIX, Match::Prefix, [&auth, &files](const HttpRequest& request) {
+        const auto uid = SignedInUid(auth, request);
+        return HttpResponse::Bytes(
+            files.Read(uid, FilePath(request, protocol::FILES_PREFIX)), "application/octet-stream");
+    });
+    router.Add("GET", protocol::FILES_URL_PREFIX, Match::Prefix, [&auth, &files](const HttpRequest& request) {
+        const auto uid = SignedInUid(auth, request);
+        return HttpResponse::Json({ { protocol::KEY_DOWNLOAD_URL,
+            files.DownloadUrl(uid, FilePath(request, protocol::FILES_URL_PREFIX), request.BaseUrl()) } });
+    });
+    router.Add("GET", protocol::BLOBS_PREFIX, Match::Prefix, [&files](const HttpRequest& request) {
+        return HttpResponse::Bytes(
+            files.ReadByToken(request.path.substr(std::string_view(protocol::BLOBS_PREFIX).size())),
+            "application/octet-stream");
+    });
+}
+
+} // namespace server

@@ -65,9 +65,8 @@ void Server::Start(std::uint16_t requestedPort)
     listener = std::make_shared<HttpServer>(*io, *context);
     try {
         listener->Listen(config.bindAddress, requestedPort);
-    } catch (const std::exception& error) {
-        engine::Log::Error("server: cannot listen on " + config.bindAddress + ":"
-            + std::to_string(requestedPort) + ": " + error.what());
+    } catch (const std::exception&) {
+        // The caller reports it, once.
         listener.reset();
         context.reset();
         work.reset();

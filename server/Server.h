@@ -45,7 +45,8 @@ public:
     // triggers.
     DatabaseService* Database() { return service.get(); }
 
-    // Listens on the configured address; port 0 picks a free one. Throws when it cannot bind.
+    // Listens on the configured address; port 0 picks a free one. Throws when it
+    // cannot bind, with the address and the system's reason in one line; logs nothing then.
     void Start(std::uint16_t port);
     void Start() { Start(config.port); }
     // Closes every connection and waits for the network threads. Safe to call twice.

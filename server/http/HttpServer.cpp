@@ -20,11 +20,19 @@ HttpServer::HttpServer(asio::io_context& io, const ServerContext& context)
 
 void HttpServer::Listen(const std::string& address, std::uint16_t requestedPort)
 {
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address), requestedPort);
-    acceptor.open(endpoint.protocol());
-    acceptor.set_option(asio::socket_base::reuse_address(true));
-    acceptor.bind(endpoint);
-    acceptor.listen(asio::socket_base::max_listen_connections);
+    try {
+        const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(address), requestedPort);
+        acceptor.open(endpoint.protocol());
+        acceptor.set_option(asio::socket_base::reuse_address(true));
+        acceptor.bind(endpoint);
+        acceptor.listen(asio::socket_base::max_listen_connections);
+    } catch (const boost::system::system_error& error) {
+        // The system's reason alone: the library's text adds its own source location.
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+        throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(requestedPort) + ": "
+            + error.code().message());
+    }
     port = acceptor.local_endpoint().port();
     Accept();
 }

@@ -16,7 +16,8 @@ class HttpServer : public std::enable_shared_from_this<HttpServer> {
 public:
     HttpServer(boost::asio::io_context& io, const ServerContext& context);
 
-    // Binds and listens; port 0 picks a free one. Throws when the address is taken.
+    // Binds and listens; port 0 picks a free one. Throws a one-line reason
+    // ("cannot listen on <address>:<port>: <the system's reason>") when it cannot.
     void Listen(const std::string& address, std::uint16_t port);
     std::uint16_t Port() const { return port; }
     void Stop();

@@ -3,6 +3,7 @@
 #include "server/http/HttpSession.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -26,6 +27,9 @@ namespace http = beast::http;
 namespace {
 
 constexpr auto REQUEST_TIMEOUT = std::chrono::seconds(30);
+// How long the rest of a refused request is read and dropped after the reply.
+constexpr auto DISCARD_TIMEOUT = std::chrono::seconds(2);
+constexpr std::size_t MAX_HEADER_BYTES = 16 * 1024;
 
 HttpRequest ToRequest(
     const http::request<http::string_body>& raw, const std::string& remoteAddress, bool& valid)
@@ -76,7 +80,7 @@ void HttpSession::Read()
 {
     parser.emplace();
     parser->body_limit(context.config.maxHttpBodyBytes);
-    parser->header_limit(16 * 1024);
+    parser->header_limit(MAX_HEADER_BYTES);
     stream.expires_after(REQUEST_TIMEOUT);
     http::async_read(stream, buffer, *parser,
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
@@ -84,11 +88,20 @@ void HttpSession::Read()
 
 void HttpSession::OnRead(beast::error_code error)
 {
-    if (error == http::error::body_limit) {
-        http::response<http::string_body> response{ http::status::payload_too_large, 11 };
+    if (error == http::error::body_limit || error == http::error::header_limit) {
+        // Answered, not just dropped, so the caller learns why; the rest of the request is not read.
+        const bool body = error == http::error::body_limit;
+        http::response<http::string_body> response{
+            body ? http::status::payload_too_large : http::status::request_header_fields_too_large, 11
+        };
         response.set(http::field::content_type, "application/json");
-        response.body() = HttpResponse::Error(ServiceError::TooLarge("the request body is too large")).body;
+        response.body()
+            = HttpResponse::Error(body ? ServiceError::TooLarge("the request body is too large")
+                                       : ServiceError::HeaderTooLarge("the request header is too large"))
+                  .body;
         response.keep_alive(false);
+        response.prepare_payload();
+        discardRest = true;
         Respond(std::move(response));
         return;
     }
@@ -147,9 +160,25 @@ void HttpSession::Respond(http::response<http::string_body> response)
             if (error || !shared->keep_alive()) {
                 beast::error_code ignored;
                 self->stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+                if (!error && self->discardRest) {
+                    self->stream.expires_after(DISCARD_TIMEOUT);
+                    self->Discard();
+                }
                 return;
             }
             self->Read();
+        });
+}
+
+void HttpSession::Discard()
+{
+    // Closing with unread input would reset the connection and could lose the reply on its way.
+    auto scratch = std::make_shared<std::array<char, 4096>>();
+    stream.async_read_some(boost::asio::buffer(*scratch),
+        [self = shared_from_this(), scratch](beast::error_code error, std::size_t) {
+            if (!error) {
+                self->Discard();
+            }
         });
 }
 

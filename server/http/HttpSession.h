@@ -1,6 +1,6 @@
-// One HTTP/1.1 connection: reads requests (header and body capped), runs the
-// route on the worker pool, writes the reply, and hands a WebSocket upgrade of
-// the socket path to a WebSocketSession.
+// One HTTP/1.1 connection: reads requests (header and body capped, an oversized
+// one answered 431 or 413), runs the route on the worker pool, writes the reply,
+// and hands a WebSocket upgrade of the socket path to a WebSocketSession.
 #pragma once
 
 #include <boost/beast/core.hpp>
@@ -26,6 +26,8 @@ private:
     void Read();
     void OnRead(boost::beast::error_code error);
     void Respond(boost::beast::http::response<boost::beast::http::string_body> response);
+    // Reads and drops what the client still sends, until it closes or a time-out.
+    void Discard();
 
     boost::beast::tcp_stream stream;
     boost::beast::flat_buffer buffer;
@@ -33,6 +35,8 @@ private:
     const ServerContext& context;
     std::uint64_t registryId = 0;
     std::string remoteAddress;
+    // The request was refused before it was read to its end.
+    bool discardRest = false;
 };
 
 } // namespace server

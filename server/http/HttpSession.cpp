@@ -1,5 +1,6 @@
-// Request loop of an HTTP connection. Routes may block (hashing, SQLite), so they
-// run on the worker pool and the reply is written back on the connection's strand.
+// Request loop of an HTTP connection. Routes may block (SQLite), so they run on
+// the worker pool, a password hash on the hashing pool (refused when that is
+// full), and the reply is written back on the connection's strand.
 #include "server/http/HttpSession.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "platform/realtime/HostedServiceProtocol.h"
 #include "server/ServerConfig.h"
 #include "server/ServiceError.h"
+#include "server/http/BoundedPool.h"
 #include "server/http/HttpRequest.h"
 #include "server/http/HttpResponse.h"
 #include "server/http/HttpRouter.h"
@@ -124,30 +126,42 @@ void HttpSession::OnRead(beast::error_code error)
     }
     bool valid = true;
     auto request = ToRequest(raw, remoteAddress, valid);
-    const bool keepAlive = raw.keep_alive();
-    const unsigned version = raw.version();
-    boost::asio::post(context.work,
-        [self = shared_from_this(), request = std::move(request), valid, keepAlive, version,
-            head = raw.method() == http::verb::head] {
-            const auto reply = valid
-                ? self->context.router.Handle(request)
-                : HttpResponse::Error(ServiceError::InvalidArgument("bad request target"));
-            http::response<http::string_body> response{ static_cast<http::status>(reply.status), version };
-            if (!reply.contentType.empty()) {
-                response.set(http::field::content_type, reply.contentType);
+    const ReplyForm form{ raw.keep_alive(), raw.version(), raw.method() == http::verb::head };
+    boost::asio::post(context.work, [self = shared_from_this(), request = std::move(request), valid, form] {
+        auto reply = valid ? self->context.router.Handle(request)
+                           : HttpResponse::Error(ServiceError::InvalidArgument("bad request target"));
+        if (reply.hashingWork) {
+            auto work = std::move(reply.hashingWork);
+            const bool queued = self->context.hashing.TryPost(
+                [self, request, work, form] { self->Reply(HttpRouter::Guard(request, work), form); });
+            if (queued) {
+                return;
             }
-            for (const auto& [name, value] : reply.headers) {
-                response.set(name, value);
-            }
-            response.keep_alive(keepAlive);
-            if (head) {
-                response.content_length(reply.body.size());
-            } else {
-                response.body() = reply.body;
-                response.prepare_payload();
-            }
-            boost::asio::post(self->stream.get_executor(),
-                [self, response = std::move(response)]() mutable { self->Respond(std::move(response)); });
+            reply = HttpResponse::Error(ServiceError::RateLimited("too many requests, try again later"));
+        }
+        self->Reply(reply, form);
+    });
+}
+
+void HttpSession::Reply(const HttpResponse& reply, ReplyForm form)
+{
+    http::response<http::string_body> response{ static_cast<http::status>(reply.status), form.version };
+    if (!reply.contentType.empty()) {
+        response.set(http::field::content_type, reply.contentType);
+    }
+    for (const auto& [name, value] : reply.headers) {
+        response.set(name, value);
+    }
+    response.keep_alive(form.keepAlive);
+    if (form.head) {
+        response.content_length(reply.body.size());
+    } else {
+        response.body() = reply.body;
+        response.prepare_payload();
+    }
+    boost::asio::post(
+        stream.get_executor(), [self = shared_from_this(), response = std::move(response)]() mutable {
+            self->Respond(std::move(response));
         });
 }
 

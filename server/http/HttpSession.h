@@ -11,6 +11,7 @@
 
 #include "server/ServerContext.h"
 #include "server/http/ClosableSession.h"
+#include "server/http/HttpResponse.h"
 
 namespace server {
 
@@ -23,8 +24,17 @@ public:
     void Close() override;
 
 private:
+    // What of the request shapes its reply.
+    struct ReplyForm {
+        bool keepAlive = false;
+        unsigned version = 11;
+        bool head = false;
+    };
+
     void Read();
     void OnRead(boost::beast::error_code error);
+    // From any thread: sends the route's reply from the connection's strand.
+    void Reply(const HttpResponse& reply, ReplyForm form);
     void Respond(boost::beast::http::response<boost::beast::http::string_body> response);
     // Reads and drops what the client still sends, until it closes or a time-out.
     void Discard();

@@ -24,6 +24,10 @@ protected:
         config.bindAddress = "127.0.0.1";
         config.dataDir = dataDir;
         config.passwordIterations = 1000;
+        // Every client of these tests comes from one address.
+        config.anonymousSignInsPerAddress = 1'000'000;
+        config.passwordAttemptsPerAddress = 1'000'000;
+        config.passwordAttemptsPerAccount = 1'000'000;
         offsetMs = 0;
         StartServer(0);
     }

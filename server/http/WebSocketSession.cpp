@@ -1,5 +1,6 @@
 // Message loop of a server-side WebSocket. Bad messages get an error reply and
-// the connection goes on; an oversized one or a stalled reader ends only this connection.
+// the connection goes on; an oversized one or a reader that lets its output pile
+// up past the limits ends only this connection.
 #include "server/http/WebSocketSession.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -198,25 +199,34 @@ void WebSocketSession::Send(std::shared_ptr<const realtime::SharedMessage> messa
         auto pending = pendingRequests.load();
         while (pending > 0 && !pendingRequests.compare_exchange_weak(pending, pending - 1)) { }
     }
+    // The text counts against the output limit; a fan-out makes it once for every receiver.
+    const std::size_t bytes = message->Text().size();
     bool start = false;
-    bool overflow = false;
+    std::size_t overflowBytes = 0;
     {
         const std::lock_guard lock(queueMutex);
         if (closed) {
             return;
         }
-        if (queue.size() >= context.config.maxSendQueueMessages) {
+        // One message goes out whatever its size; more wait only within the limits.
+        if (queue.size() >= context.config.maxSendQueueMessages
+            || (!queue.empty() && queuedBytes + bytes > context.config.maxSendQueueBytes)) {
             closed = true;
-            overflow = true;
+            overflowBytes = queuedBytes + bytes;
+            // The message being written stays until its write ends; the rest is freed now.
+            queue.erase(writing ? std::next(queue.begin()) : queue.begin(), queue.end());
+            queuedBytes = queue.empty() ? 0 : queue.front()->Text().size();
         } else {
             queue.push_back(std::move(message));
+            queuedBytes += bytes;
             start = !writing;
             writing = writing || start;
         }
     }
-    if (overflow) {
-        // The client does not read: drop it rather than grow without bound.
-        engine::Log::Warning("websocket: client too slow, connection closed");
+    if (overflowBytes > 0) {
+        // The client does not read: drop it (and its listens) rather than grow without bound.
+        engine::Log::Warning("websocket: a client left " + std::to_string(overflowBytes)
+            + " bytes unread, over the limit; connection closed");
         Close();
     } else if (start) {
         // On a network thread (a fan-out) the write starts at once, without a round through the queue.
@@ -240,9 +250,11 @@ void WebSocketSession::OnWrite(beast::error_code error)
     bool more = false;
     {
         const std::lock_guard lock(queueMutex);
+        queuedBytes -= queue.front()->Text().size();
         queue.pop_front();
         if (error) {
             queue.clear();
+            queuedBytes = 0;
         }
         more = !error && !queue.empty() && !closed;
         writing = more;

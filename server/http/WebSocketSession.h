@@ -35,7 +35,8 @@ public:
     void Refuse(unsigned httpVersion);
 
     // Thread-safe; messages go out in the order of the calls. A Reply answers one
-    // request. The text is made on the network thread, off the caller's.
+    // request. Output the client leaves unread past the configured messages or
+    // bytes closes the connection.
     void Send(nlohmann::json message, Kind kind);
     // The same message may go to many sessions; its text is made once.
     void Send(std::shared_ptr<const realtime::SharedMessage> message, Kind kind);
@@ -62,7 +63,9 @@ private:
     std::atomic<std::size_t> pendingRequests{ 0 };
 
     std::mutex queueMutex;
+    // Messages to write, the one being written first, and the bytes of their texts.
     std::deque<std::shared_ptr<const realtime::SharedMessage>> queue;
+    std::size_t queuedBytes = 0;
     std::shared_ptr<const realtime::SharedMessage> sending; // keeps the text being written
     bool writing = false;
     bool closed = false;

@@ -15,6 +15,7 @@
 #include "NetworkClient.h"
 #include "ServerFixture.h"
 #include "platform/backend/DatabaseReference.h"
+#include "platform/engine/LogCapture.h"
 
 namespace e2e {
 namespace {
@@ -119,6 +120,20 @@ public:
     }
 
     void Send(const std::string& text) { socket.write(boost::asio::buffer(text)); }
+    // False once the server has closed the connection.
+    bool TrySend(const std::string& text)
+    {
+        beast::error_code error;
+        socket.write(boost::asio::buffer(text), error);
+        return !error;
+    }
+
+    void SignIn(const std::string& token)
+    {
+        Send(nlohmann::json{ { "id", "a" }, { "op", "auth" }, { "token", token } }.dump());
+        const auto reply = Receive();
+        ASSERT_TRUE(reply.has_value() && reply->value("ok", false));
+    }
 
     // The next message, or none when the server closed the connection.
     std::optional<nlohmann::json> Receive()
@@ -180,6 +195,35 @@ TEST_F(NetworkDatabaseTest, OversizedMessageClosesOnlyThatConnection)
     RawSocket newcomer(Port(), "chat");
     newcomer.Send("[]");
     EXPECT_TRUE(newcomer.Receive().has_value());
+}
+
+TEST_F(NetworkDatabaseTest, AClientThatLeavesItsRepliesUnreadIsClosedAndTheOthersGoOn)
+{
+    config.maxSendQueueBytes = 1024 * 1024;
+    RestartServer();
+    const auto session = server->Auth().SignInAnonymously();
+    RawSocket bystander(Port(), "default");
+    RawSocket hoarder(Port(), "default");
+    bystander.SignIn(session.token);
+    hoarder.SignIn(session.token);
+    hoarder.Send(nlohmann::json{
+        { "id", 1 }, { "op", "set" }, { "path", "big" }, { "value", std::string(250 * 1024, 'v') } }
+                     .dump());
+    ASSERT_TRUE(hoarder.Receive().has_value());
+    ASSERT_EQ(server->ConnectionCount(), 2u);
+
+    // Far more than the socket buffers and the limit hold; none of it is read.
+    const engine::LogCapture log;
+    const std::string get = R"({"id":2,"op":"get","path":"big"})";
+    for (int i = 0; i < 400 && hoarder.TrySend(get); ++i) { }
+    ASSERT_TRUE(PumpUntil({}, [&] { return server->ConnectionCount() == 1; }));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "unread, over the limit; connection closed"));
+
+    bystander.Send(R"({"id":3,"op":"get","path":"big"})");
+    const auto reply = bystander.Receive();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ((*reply)["id"], 3);
+    EXPECT_TRUE(reply->value("ok", false));
 }
 
 TEST_F(NetworkDatabaseTest, UnknownInstanceIsRefusedAtTheUpgrade)

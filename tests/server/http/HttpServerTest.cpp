@@ -1,0 +1,220 @@
+// The accept loop when the process runs out of file descriptors. The server runs
+// in a child process (this program started again) with a low descriptor limit,
+// so the test's own process keeps its descriptors.
+#include "server/http/HttpServer.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/Log.h"
+#include "server/Server.h"
+#include "server/ServerTestFolder.h"
+
+extern char** environ;
+
+namespace server {
+namespace {
+
+constexpr const char* CHILD_VARIABLE = "BG_FEW_DESCRIPTORS_SERVER_DATA";
+constexpr rlim_t CHILD_DESCRIPTORS = 64;
+constexpr int CLIENTS = 150;
+
+// In the child: serves on a loopback port with few descriptors until its input
+// closes, then prints how many log lines were about accepting. Never returns.
+void ServeIfChild()
+{
+    const char* data = std::getenv(CHILD_VARIABLE);
+    if (!data) {
+        return;
+    }
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::min(CHILD_DESCRIPTORS, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    engine::Log::SetConsoleEnabled(false);
+    static std::atomic<int> acceptLines{ 0 };
+    engine::Log::AddSink([](engine::LogLevel, const std::string& line) {
+        if (line.find("accept") != std::string::npos && ++acceptLines == 1) {
+            constexpr char EXHAUSTED[] = "exhausted\n";
+            [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, EXHAUSTED, sizeof(EXHAUSTED) - 1);
+        }
+    });
+    ServerConfig config;
+    config.bindAddress = "127.0.0.1";
+    config.dataDir = data;
+    Server backend(config);
+    backend.Start(0);
+    std::printf("%u\n", static_cast<unsigned>(backend.Port()));
+    std::fflush(stdout);
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) { }
+    backend.Stop();
+    std::printf("%d\n", acceptLines.load());
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs before the test library's main, so the child never runs tests.
+const bool SERVED = (ServeIfChild(), true);
+
+class ChildServer {
+public:
+    explicit ChildServer(const std::filesystem::path& dataDir)
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
+            throw std::runtime_error("no pipes for the child");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        ::setenv(CHILD_VARIABLE, dataDir.c_str(), 1);
+        char self[] = "/proc/self/exe";
+        char* argv[] = { self, nullptr };
+        const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
+        ::unsetenv(CHILD_VARIABLE);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        input = toChild[1];
+        output = fromChild[0];
+        if (spawned != 0) {
+            throw std::runtime_error("cannot start the child");
+        }
+    }
+
+    ~ChildServer()
+    {
+        Finish();
+        ::close(output);
+    }
+
+    // The child's next output line, or none within the time-out.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout)
+    {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{ output, POLLIN, 0 };
+            char c = 0;
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0
+                || ::read(output, &c, 1) != 1) {
+                return std::nullopt;
+            }
+            if (c == '\n') {
+                return line;
+            }
+            line.push_back(c);
+        }
+    }
+
+    // Closes the child's input, which stops it; returns what it printed last.
+    std::optional<std::string> Finish()
+    {
+        if (child < 0) {
+            return std::nullopt;
+        }
+        ::close(input);
+        auto last = ReadLine(std::chrono::seconds(30));
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        child = -1;
+        return last;
+    }
+
+private:
+    pid_t child = -1;
+    int input = -1;
+    int output = -1;
+};
+
+int Connect(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The first line of the server's answer to a probe; the time-out bounds the wait.
+std::string ProbeStatus(std::uint16_t port)
+{
+    const int fd = Connect(port);
+    if (fd < 0) {
+        return "";
+    }
+    const timeval timeout{ 10, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    const std::string request = "GET /gen_204 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::string reply;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char chunk[256];
+        ssize_t got = 0;
+        while (reply.find("\r\n") == std::string::npos && (got = ::recv(fd, chunk, sizeof(chunk), 0)) > 0) {
+            reply.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return reply.substr(0, reply.find("\r\n"));
+}
+
+TEST(HttpServerTest, OutOfDescriptorsTheAcceptLoopBacksOffAndReportsOnceAnInterval)
+{
+    (void)SERVED;
+    testing::ServerTestFolder folder;
+    ChildServer child(folder.path);
+    const auto port = child.ReadLine(std::chrono::seconds(30));
+    ASSERT_TRUE(port.has_value());
+
+    // More connections than the child has descriptors: the kernel completes them all,
+    // the child cannot accept the rest.
+    std::vector<int> clients;
+    for (int i = 0; i < CLIENTS; ++i) {
+        clients.push_back(Connect(static_cast<std::uint16_t>(std::stoi(*port))));
+    }
+    EXPECT_EQ(child.ReadLine(std::chrono::seconds(30)), "exhausted");
+    // Stay out of descriptors for a moment: a loop that retried at once would log
+    // thousands of lines in it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const int fd : clients) {
+        ::close(fd);
+    }
+
+    // Once connections close it serves again, within the capped delay.
+    EXPECT_EQ(ProbeStatus(static_cast<std::uint16_t>(std::stoi(*port))), "HTTP/1.1 204 No Content");
+    const auto lines = child.Finish();
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_GE(std::stoi(*lines), 1);
+    EXPECT_LE(std::stoi(*lines), 2) << "one report of the failures and one of the recovery";
+}
+
+} // namespace
+} // namespace server

@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/realtime/DatabaseProtocol.h"
 #include "platform/realtime/HostedServiceProtocol.h"
+#include "server/Clock.h"
 #include "server/ServerConfig.h"
 #include "server/auth/AuthService.h"
 #include "server/http/SessionRegistry.h"
@@ -34,6 +35,7 @@ WebSocketSession::WebSocketSession(
     : socket(std::move(stream))
     , context(context)
     , instance(std::move(instance))
+    , expiry(socket.get_executor())
 {
 }
 
@@ -138,8 +140,9 @@ void WebSocketSession::HandleText(const std::string& text)
         Authenticate(message);
         return;
     }
-    if (uid.empty()) {
-        SendError(id, realtime::DatabaseErrorKind::PermissionDenied, "sign in first");
+    if (EndExpiredSignIn() || uid.empty()) {
+        SendError(id, realtime::DatabaseErrorKind::PermissionDenied,
+            signedInUntilMs > 0 ? "the sign-in has expired; sign in again" : "sign in first");
         return;
     }
     if (!id.is_number_integer()) {
@@ -163,20 +166,52 @@ void WebSocketSession::Authenticate(const nlohmann::json& message)
     const auto token = message.contains(protocol::KEY_TOKEN) && message[protocol::KEY_TOKEN].is_string()
         ? message[protocol::KEY_TOKEN].get<std::string>()
         : std::string();
-    const auto verified = context.auth.VerifyAccessToken(token);
-    if (!verified) {
+    const auto grant = context.auth.VerifyAccess(token);
+    if (!grant) {
         SendError(
             id, realtime::DatabaseErrorKind::PermissionDenied, "the credential is invalid or has expired");
         return;
     }
     // A refreshed token of the same user keeps the session and its listens.
-    if (*verified != uid) {
-        uid = *verified;
+    if (grant->uid != uid) {
+        uid = grant->uid;
         database->SetUserId(uid);
     }
+    signedInUntilMs = grant->expiresAtSeconds * 1000;
+    WatchExpiry();
     Send(nlohmann::json{ { realtime::DatabaseProtocol::ID, id }, { realtime::DatabaseProtocol::OK, true },
-             { protocol::KEY_UID, uid } },
+             { protocol::KEY_UID, uid },
+             { protocol::KEY_EXPIRES_IN_MS,
+                 std::max<std::int64_t>(signedInUntilMs - context.clock.NowMs(), 0) } },
         Kind::Event);
+}
+
+bool WebSocketSession::EndExpiredSignIn()
+{
+    if (uid.empty() || context.clock.NowMs() < signedInUntilMs) {
+        return false;
+    }
+    // Signed out: listens the rules do not allow a signed-out user end now.
+    uid.clear();
+    database->SetUserId("");
+    expiry.cancel();
+    return true;
+}
+
+void WebSocketSession::WatchExpiry()
+{
+    // The server clock decides; the timer only wakes the check, and waits again when woken early.
+    expiry.expires_after(
+        std::chrono::milliseconds(std::max<std::int64_t>(signedInUntilMs - context.clock.NowMs(), 0)));
+    expiry.async_wait([weak = weak_from_this()](beast::error_code error) {
+        const auto self = weak.lock();
+        if (error || !self || self->uid.empty()) {
+            return;
+        }
+        if (!self->EndExpiredSignIn()) {
+            self->WatchExpiry();
+        }
+    });
 }
 
 void WebSocketSession::SendError(
@@ -278,6 +313,7 @@ void WebSocketSession::Close()
 
 void WebSocketSession::Shutdown()
 {
+    expiry.cancel();
     const std::lock_guard lock(queueMutex);
     closed = true;
 }

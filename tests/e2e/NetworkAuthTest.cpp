@@ -134,6 +134,23 @@ TEST_F(NetworkAuthTest, ReloadTellsAGoneUserApartFromANetworkError)
     EXPECT_EQ(gone.error->kind, HostedServiceErrorKind::UserInvalid);
 }
 
+TEST_F(NetworkAuthTest, ARefreshThatEndsAfterASignOutDoesNotSignTheUserInAgain)
+{
+    NetworkClient client(Port());
+    ASSERT_TRUE(SignInAnonymously(client).Ok());
+    std::vector<HostedResult<std::string>> results;
+    client.auth.GetToken(true, [&](const auto& result) { results.push_back(result); });
+    client.auth.GetToken(true, [&](const auto& result) { results.push_back(result); });
+    client.auth.SignOut();
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return results.size() == 2; }));
+    for (const auto& result : results) {
+        ASSERT_FALSE(result.Ok());
+        EXPECT_EQ(result.error->kind, HostedServiceErrorKind::NotSignedIn);
+    }
+    EXPECT_EQ(client.auth.CurrentUser(), nullptr);
+    EXPECT_EQ(client.auth.Token(), "");
+}
+
 TEST_F(NetworkAuthTest, LinkingAnIdentityHeldByAnotherUserIsAConflictWithCode10)
 {
     NetworkClient first(Port());

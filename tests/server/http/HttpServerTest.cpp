@@ -6,11 +6,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,10 +20,8 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
-#include "server/Server.h"
+#include "server/ChildProcess.h"
 #include "server/ServerTestFolder.h"
-
-extern char** environ;
 
 namespace server {
 namespace {
@@ -56,15 +51,8 @@ void ServeIfChild()
         }
     });
     ServerConfig config;
-    config.bindAddress = "127.0.0.1";
     config.dataDir = data;
-    Server backend(config);
-    backend.Start(0);
-    std::printf("%u\n", static_cast<unsigned>(backend.Port()));
-    std::fflush(stdout);
-    char byte = 0;
-    while (::read(STDIN_FILENO, &byte, 1) > 0) { }
-    backend.Stop();
+    testing::ChildProcess::ServeUntilInputCloses(config);
     std::printf("%d\n", acceptLines.load());
     std::fflush(stdout);
     std::_Exit(0);
@@ -72,83 +60,6 @@ void ServeIfChild()
 
 // Runs before the test library's main, so the child never runs tests.
 const bool SERVED = (ServeIfChild(), true);
-
-class ChildServer {
-public:
-    explicit ChildServer(const std::filesystem::path& dataDir)
-    {
-        int toChild[2];
-        int fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
-            throw std::runtime_error("no pipes for the child");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-        ::setenv(CHILD_VARIABLE, dataDir.c_str(), 1);
-        char self[] = "/proc/self/exe";
-        char* argv[] = { self, nullptr };
-        const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
-        ::unsetenv(CHILD_VARIABLE);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(toChild[0]);
-        ::close(fromChild[1]);
-        input = toChild[1];
-        output = fromChild[0];
-        if (spawned != 0) {
-            throw std::runtime_error("cannot start the child");
-        }
-    }
-
-    ~ChildServer()
-    {
-        Finish();
-        ::close(output);
-    }
-
-    // The child's next output line, or none within the time-out.
-    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout)
-    {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd ready{ output, POLLIN, 0 };
-            char c = 0;
-            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0
-                || ::read(output, &c, 1) != 1) {
-                return std::nullopt;
-            }
-            if (c == '\n') {
-                return line;
-            }
-            line.push_back(c);
-        }
-    }
-
-    // Closes the child's input, which stops it; returns what it printed last.
-    std::optional<std::string> Finish()
-    {
-        if (child < 0) {
-            return std::nullopt;
-        }
-        ::close(input);
-        auto last = ReadLine(std::chrono::seconds(30));
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        child = -1;
-        return last;
-    }
-
-private:
-    pid_t child = -1;
-    int input = -1;
-    int output = -1;
-};
 
 int Connect(std::uint16_t port)
 {
@@ -190,7 +101,7 @@ TEST(HttpServerTest, OutOfDescriptorsTheAcceptLoopBacksOffAndReportsOnceAnInterv
 {
     (void)SERVED;
     testing::ServerTestFolder folder;
-    ChildServer child(folder.path);
+    testing::ChildProcess child(CHILD_VARIABLE, folder.path.string());
     const auto port = child.ReadLine(std::chrono::seconds(30));
     ASSERT_TRUE(port.has_value());
 

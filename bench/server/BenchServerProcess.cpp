@@ -56,12 +56,13 @@ BenchServerProcess::BenchServerProcess()
     std::random_device seed;
     dataDir
         = (std::filesystem::temp_directory_path() / ("bg-bench-server-" + std::to_string(seed()))).string();
-    child = std::make_unique<server::testing::ChildProcess>(DATA_VARIABLE, dataDir);
-    const auto line = child->ReadLine(std::chrono::seconds(60));
-    if (!line || line->empty()) {
+    child = std::make_unique<server::testing::ChildProcess>(
+        server::testing::ChildProcess::Variables{ { DATA_VARIABLE, dataDir } });
+    const auto number = child->ReadValue("port", std::chrono::seconds(60));
+    if (!number || number->empty()) {
         throw std::runtime_error("the server process did not start");
     }
-    port = static_cast<std::uint16_t>(std::stoul(*line));
+    port = static_cast<std::uint16_t>(std::stoul(*number));
 }
 
 BenchServerProcess::~BenchServerProcess()

@@ -4,6 +4,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <cerrno>
 
 #include "platform/engine/Log.h"
 #include "server/http/HttpSession.h"
@@ -22,8 +23,9 @@ constexpr auto REPORT_INTERVAL = std::chrono::seconds(10);
 // system is out of descriptors or memory until some connection closes.
 bool IsExhaustion(const boost::system::error_code& error)
 {
-    return error == asio::error::no_descriptors || error == boost::system::errc::too_many_files_open_in_system
-        || error == asio::error::no_buffer_space || error == asio::error::no_memory;
+    const int value = error.value();
+    return error.category() == asio::error::get_system_category()
+        && (value == EMFILE || value == ENFILE || value == ENOBUFS || value == ENOMEM);
 }
 
 } // namespace

@@ -31,35 +31,45 @@ constexpr rlim_t CHILD_DESCRIPTORS = 64;
 constexpr int CLIENTS = 150;
 
 // In the child: serves on a loopback port with few descriptors until its input
-// closes, then prints how many log lines were about accepting. Never returns.
+// closes, then prints how many log lines were about accepting; never returns.
+// Elsewhere it does nothing.
 void ServeIfChild()
 {
     const char* data = std::getenv(CHILD_VARIABLE);
     if (!data) {
         return;
     }
-    rlimit limit{};
-    getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = std::min(CHILD_DESCRIPTORS, limit.rlim_max);
-    setrlimit(RLIMIT_NOFILE, &limit);
     engine::Log::SetConsoleEnabled(false);
     static std::atomic<int> acceptLines{ 0 };
     engine::Log::AddSink([](engine::LogLevel, const std::string& line) {
         if (line.find("accept") != std::string::npos && ++acceptLines == 1) {
-            constexpr char EXHAUSTED[] = "exhausted\n";
-            [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, EXHAUSTED, sizeof(EXHAUSTED) - 1);
+            std::printf("state exhausted\n");
+            std::fflush(stdout);
         }
     });
     ServerConfig config;
     config.dataDir = data;
-    testing::ChildProcess::ServeUntilInputCloses(config);
-    std::printf("%d\n", acceptLines.load());
+    // Told to, it lowers its descriptor limit, once the parent has warmed the server up.
+    testing::ChildProcess::ServeUntilInputCloses(config, [](char) {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min(CHILD_DESCRIPTORS, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        std::printf("state limited\n");
+        std::fflush(stdout);
+    });
+    std::printf("accept-lines %d\n", acceptLines.load());
     std::fflush(stdout);
     std::_Exit(0);
 }
 
-// Runs before the test library's main, so the child never runs tests.
-const bool SERVED = (ServeIfChild(), true);
+// In the child the server runs once the program has started (every static object of
+// the libraries exists by then), before any test. The test library owns the object.
+class ChildServer : public ::testing::Environment {
+public:
+    void SetUp() override { ServeIfChild(); }
+};
+::testing::Environment* const CHILD_SERVER = ::testing::AddGlobalTestEnvironment(new ChildServer);
 
 int Connect(std::uint16_t port)
 {
@@ -99,11 +109,17 @@ std::string ProbeStatus(std::uint16_t port)
 
 TEST(HttpServerTest, OutOfDescriptorsTheAcceptLoopBacksOffAndReportsOnceAnInterval)
 {
-    (void)SERVED;
+    (void)CHILD_SERVER;
     testing::ServerTestFolder folder;
-    testing::ChildProcess child(CHILD_VARIABLE, folder.path.string());
-    const auto port = child.ReadLine(std::chrono::seconds(30));
+    testing::ChildProcess child({ { CHILD_VARIABLE, (folder.path / "data").string() } });
+    const auto port = child.ReadValue("port", std::chrono::seconds(30));
     ASSERT_TRUE(port.has_value());
+    // A connection closed unused, before the limit: the server has then been through
+    // the paths it takes when connections close.
+    ::close(Connect(static_cast<std::uint16_t>(std::stoi(*port))));
+    EXPECT_EQ(ProbeStatus(static_cast<std::uint16_t>(std::stoi(*port))), "HTTP/1.1 204 No Content");
+    ASSERT_TRUE(child.Tell('l'));
+    ASSERT_EQ(child.ReadValue("state", std::chrono::seconds(30)), "limited");
 
     // More connections than the child has descriptors: the kernel completes them all,
     // the child cannot accept the rest.
@@ -111,7 +127,7 @@ TEST(HttpServerTest, OutOfDescriptorsTheAcceptLoopBacksOffAndReportsOnceAnInterv
     for (int i = 0; i < CLIENTS; ++i) {
         clients.push_back(Connect(static_cast<std::uint16_t>(std::stoi(*port))));
     }
-    EXPECT_EQ(child.ReadLine(std::chrono::seconds(30)), "exhausted");
+    EXPECT_EQ(child.ReadValue("state", std::chrono::seconds(30)), "exhausted");
     // Stay out of descriptors for a moment: a loop that retried at once would log
     // thousands of lines in it.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -121,7 +137,7 @@ TEST(HttpServerTest, OutOfDescriptorsTheAcceptLoopBacksOffAndReportsOnceAnInterv
 
     // Once connections close it serves again, within the capped delay.
     EXPECT_EQ(ProbeStatus(static_cast<std::uint16_t>(std::stoi(*port))), "HTTP/1.1 204 No Content");
-    const auto lines = child.Finish();
+    const auto lines = child.Finish("accept-lines");
     ASSERT_TRUE(lines.has_value());
     EXPECT_GE(std::stoi(*lines), 1);
     EXPECT_LE(std::stoi(*lines), 2) << "one report of the failures and one of the recovery";

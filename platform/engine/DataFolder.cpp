@@ -53,9 +53,6 @@ std::optional<std::string> DataFolder::Prepare(const std::filesystem::path& fold
     if (error) {
         return "cannot create it: " + error.message();
     }
-    if (!std::filesystem::is_directory(folder, error)) {
-        return std::string("it is not a folder");
-    }
     // Permissions alone do not tell (a read-only mount, another user's folder): try a write.
     const auto probe = folder / (".write-check-" + std::to_string(::getpid()));
     const int file = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -133,9 +133,6 @@ void UiSystem::PumpWindow()
         case render::InputEventKind::Foreground:
             engine::Engine::Instance().SetAppPaused(false);
             break;
-        case render::InputEventKind::Exposed:
-            redrawRequested = true;
-            break;
         default:
             queued.push_back(std::move(event));
         }
@@ -149,6 +146,10 @@ void UiSystem::RunInput()
     std::vector<render::InputEvent> batch;
     batch.swap(queued);
     for (const render::InputEvent& event : batch) {
+        if (event.kind == render::InputEventKind::Exposed) {
+            redrawRequested = true;
+            continue;
+        }
         if (event.kind == render::InputEventKind::KeyDown) {
             keysDown.insert(event.text);
         }

@@ -52,8 +52,8 @@ public:
     // The window to pump; without one, only pushed events arrive.
     void SetWindow(render::SdlWindow* newWindow) { window = newWindow; }
     // Reads the window's events (between frames too, while the app is in the
-    // background): quit and minimise act at once, a lost picture is drawn
-    // again, the rest wait for the next frame.
+    // background): quit and minimise act at once, the rest (a lost picture to
+    // draw again among them) wait for the next frame.
     void PumpWindow();
     // Queues an event for the next frame's input step.
     void Push(render::InputEvent event) { queued.push_back(std::move(event)); }

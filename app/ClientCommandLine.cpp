@@ -12,10 +12,11 @@ std::variant<ClientOptions, CommandLineStop> ClientCommandLine::Parse(const std:
 {
     CLI::App app{ "backgammon: the game client", PROGRAM };
     ClientOptions options;
-    std::string frames;
     std::string dataFolder;
-    app.add_option("--frames", frames, "Quit after this many frames (0: run until SIGINT or SIGTERM)")
-        ->type_name("N");
+    app.add_option("--frames", options.frames, "Quit after this many frames (0: run until SIGINT or SIGTERM)")
+        ->type_name("N")
+        ->check(CommandLine::WholeNumberCheck(
+            std::numeric_limits<std::uint64_t>::max(), "a whole number of frames, 0 or more"));
     app.add_flag("--headless", options.headless, "Run without opening a window");
     app.add_option("--data-dir", dataFolder, "Keep the user's data here instead of the usual data folder")
         ->type_name("FOLDER");
@@ -24,13 +25,6 @@ std::variant<ClientOptions, CommandLineStop> ClientCommandLine::Parse(const std:
         ->type_name("ws://HOST:PORT");
     if (auto stop = CommandLine::Parse(app, args)) {
         return *stop;
-    }
-    if (!frames.empty()) {
-        const auto count = CommandLine::WholeNumber(frames, std::numeric_limits<std::uint64_t>::max());
-        if (!count) {
-            return CommandLine::Refuse(app, "--frames takes a whole number of frames, 0 or more: " + frames);
-        }
-        options.frames = *count;
     }
     options.dataFolder = dataFolder;
     if (!options.serverUrl.empty()) {

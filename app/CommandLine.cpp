@@ -46,6 +46,15 @@ int CommandLine::Report(const CommandLineStop& stop, std::ostream& out, std::ost
     return stop.status;
 }
 
+CLI::Validator CommandLine::WholeNumberCheck(std::uint64_t largest, std::string what)
+{
+    return CLI::Validator(
+        [largest, what = std::move(what)](std::string& value) {
+            return WholeNumber(value, largest) ? std::string() : "takes " + what + ": " + value;
+        },
+        "");
+}
+
 std::optional<std::uint64_t> CommandLine::WholeNumber(std::string_view text, std::uint64_t largest)
 {
     std::uint64_t value = 0;

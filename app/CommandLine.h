@@ -37,6 +37,8 @@ public:
     static int Report(const CommandLineStop& stop, std::ostream& out, std::ostream& err);
     // Digits only, at most largest; none otherwise (signs, fractions, words, overflow).
     static std::optional<std::uint64_t> WholeNumber(std::string_view text, std::uint64_t largest);
+    // A flag's check that its value is such a number; a refusal says "takes <what>: <value>".
+    static CLI::Validator WholeNumberCheck(std::uint64_t largest, std::string what);
 };
 
 } // namespace app

@@ -12,19 +12,14 @@ std::variant<ServerOptions, CommandLineStop> ServerCommandLine::Parse(const std:
     ServerOptions options;
     std::string configFile;
     std::string dataDir;
-    std::string port;
     app.add_option("--config", configFile, "JSON settings file")->type_name("FILE");
     app.add_option("--data", dataDir, "folder for the server's data")->type_name("FOLDER");
-    app.add_option("--port", port, "port to listen on (0 picks a free one)")->type_name("PORT");
+    app.add_option("--port", options.port, "port to listen on (0 picks a free one)")
+        ->type_name("PORT")
+        ->check(CommandLine::WholeNumberCheck(
+            std::numeric_limits<std::uint16_t>::max(), "a port number from 0 to 65535"));
     if (auto stop = CommandLine::Parse(app, args)) {
         return *stop;
-    }
-    if (!port.empty()) {
-        const auto number = CommandLine::WholeNumber(port, std::numeric_limits<std::uint16_t>::max());
-        if (!number) {
-            return CommandLine::Refuse(app, "--port takes a port number from 0 to 65535: " + port);
-        }
-        options.port = static_cast<std::uint16_t>(*number);
     }
     options.configFile = configFile;
     options.dataDir = dataDir;

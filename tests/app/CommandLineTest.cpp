@@ -32,30 +32,29 @@ std::string FirstLine(const std::string& text)
     return text.substr(0, text.find('\n'));
 }
 
-Outcome RunClient(const std::vector<std::string>& args)
+// Runs a program's own run with its output caught; Environment has out and err.
+template <class Program, class Environment>
+Outcome RunProgram(const char* name, const std::vector<std::string>& args)
 {
     std::ostringstream out;
     std::ostringstream err;
-    ClientEnvironment environment;
+    Environment environment;
     environment.out = &out;
     environment.err = &err;
-    std::vector<std::string> line{ "backgammon" };
+    std::vector<std::string> line{ name };
     line.insert(line.end(), args.begin(), args.end());
-    const int status = ClientProgram::Run(line, environment);
+    const int status = Program::Run(line, environment);
     return { status, out.str(), err.str() };
+}
+
+Outcome RunClient(const std::vector<std::string>& args)
+{
+    return RunProgram<ClientProgram, ClientEnvironment>("backgammon", args);
 }
 
 Outcome RunServer(const std::vector<std::string>& args)
 {
-    std::ostringstream out;
-    std::ostringstream err;
-    ServerEnvironment environment;
-    environment.out = &out;
-    environment.err = &err;
-    std::vector<std::string> line{ "backgammon-server" };
-    line.insert(line.end(), args.begin(), args.end());
-    const int status = ServerProgram::Run(line, environment);
-    return { status, out.str(), err.str() };
+    return RunProgram<ServerProgram, ServerEnvironment>("backgammon-server", args);
 }
 
 const std::string CLIENT_USAGE = "usage: backgammon [--frames N] [--headless] [--data-dir FOLDER] [--server "
@@ -63,28 +62,33 @@ const std::string CLIENT_USAGE = "usage: backgammon [--frames N] [--headless] [-
 const std::string SERVER_USAGE
     = "usage: backgammon-server [--config FILE] [--data FOLDER] [--port PORT]  (--help tells more)";
 
+// The refusal: its status, its first line, the usage line after a flag error, nothing on stdout.
+void ExpectRefused(const Outcome& outcome, const BadLine& line, const std::string& usage)
+{
+    EXPECT_EQ(outcome.status, line.status);
+    EXPECT_EQ(FirstLine(outcome.err), line.firstLine);
+    EXPECT_EQ(outcome.out, "");
+    if (outcome.status == USAGE_ERROR) {
+        EXPECT_EQ(outcome.err, line.firstLine + "\n" + usage + "\n");
+    }
+}
+
 class ClientCommandLineTest : public ::testing::TestWithParam<BadLine> { };
 
 TEST_P(ClientCommandLineTest, IsRefusedInOneLine)
 {
-    const Outcome outcome = RunClient(GetParam().args);
-    EXPECT_EQ(outcome.status, GetParam().status);
-    EXPECT_EQ(FirstLine(outcome.err), GetParam().firstLine);
-    EXPECT_EQ(outcome.out, "");
-    if (outcome.status == USAGE_ERROR) {
-        EXPECT_EQ(outcome.err, GetParam().firstLine + "\n" + CLIENT_USAGE + "\n");
-    }
+    ExpectRefused(RunClient(GetParam().args), GetParam(), CLIENT_USAGE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClientCommandLineTest,
     ::testing::Values(BadLine{ { "--frames", "-3" }, USAGE_ERROR,
-                          "backgammon: --frames takes a whole number of frames, 0 or more: -3" },
+                          "backgammon: --frames: takes a whole number of frames, 0 or more: -3" },
         BadLine{ { "--frames", "ten" }, USAGE_ERROR,
-            "backgammon: --frames takes a whole number of frames, 0 or more: ten" },
+            "backgammon: --frames: takes a whole number of frames, 0 or more: ten" },
         BadLine{ { "--frames", "2.5" }, USAGE_ERROR,
-            "backgammon: --frames takes a whole number of frames, 0 or more: 2.5" },
+            "backgammon: --frames: takes a whole number of frames, 0 or more: 2.5" },
         BadLine{ { "--frames", "99999999999999999999" }, USAGE_ERROR,
-            "backgammon: --frames takes a whole number of frames, 0 or more: 99999999999999999999" },
+            "backgammon: --frames: takes a whole number of frames, 0 or more: 99999999999999999999" },
         BadLine{ { "--frames" }, USAGE_ERROR, "backgammon: --frames: 1 required N missing" },
         BadLine{ { "--fast" }, USAGE_ERROR, "backgammon: The following argument was not expected: --fast" },
         BadLine{ { "--server", "notaurl" }, USAGE_ERROR,
@@ -106,21 +110,16 @@ class ServerCommandLineTest : public ::testing::TestWithParam<BadLine> { };
 
 TEST_P(ServerCommandLineTest, IsRefusedInOneLine)
 {
-    const Outcome outcome = RunServer(GetParam().args);
-    EXPECT_EQ(outcome.status, GetParam().status);
-    EXPECT_EQ(FirstLine(outcome.err), GetParam().firstLine);
-    if (outcome.status == USAGE_ERROR) {
-        EXPECT_EQ(outcome.err, GetParam().firstLine + "\n" + SERVER_USAGE + "\n");
-    }
+    ExpectRefused(RunServer(GetParam().args), GetParam(), SERVER_USAGE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerCommandLineTest,
     ::testing::Values(BadLine{ { "--port", "70000" }, USAGE_ERROR,
-                          "backgammon-server: --port takes a port number from 0 to 65535: 70000" },
+                          "backgammon-server: --port: takes a port number from 0 to 65535: 70000" },
         BadLine{ { "--port", "-1" }, USAGE_ERROR,
-            "backgammon-server: --port takes a port number from 0 to 65535: -1" },
+            "backgammon-server: --port: takes a port number from 0 to 65535: -1" },
         BadLine{ { "--port", "http" }, USAGE_ERROR,
-            "backgammon-server: --port takes a port number from 0 to 65535: http" },
+            "backgammon-server: --port: takes a port number from 0 to 65535: http" },
         BadLine{ { "--data" }, USAGE_ERROR, "backgammon-server: --data: 1 required FOLDER missing" },
         BadLine{
             { "serve" }, USAGE_ERROR, "backgammon-server: The following argument was not expected: serve" },

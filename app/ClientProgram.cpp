@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/ClientCommandLine.h"
+#include "core/CoreServices.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"
@@ -43,6 +44,7 @@ void RegisterScenes(engine::SceneLoader& scenes)
 int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolder,
     const ClientEnvironment& environment)
 {
+    CoreServices::Start();
     engine::EngineOptions engineOptions;
     engineOptions.dataFolder = dataFolder;
     engineOptions.clock = environment.clock;

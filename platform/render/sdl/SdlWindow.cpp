@@ -12,10 +12,12 @@ namespace render {
 
 namespace {
 
-// The event that wakes a waiting loop, and whether one is already queued (a
-// burst of wakes from other threads needs only one).
+// The event that wakes a waiting loop, whether one is already queued (a
+// burst of wakes from other threads needs only one), and whether a window's
+// queue is open to take one.
 std::atomic<Uint32> wakeEventType{ 0 };
 std::atomic<bool> wakeQueued{ false };
+std::atomic<bool> queueOpen{ false };
 
 std::vector<WindowRect> UsableAreas()
 {
@@ -107,10 +109,12 @@ SdlWindow::SdlWindow(const std::string& title, const std::optional<Place>& saved
     }
     renderer = std::make_unique<SdlRenderer>(std::move(native));
     SDL_StartTextInput();
+    queueOpen = true;
 }
 
 SdlWindow::~SdlWindow()
 {
+    queueOpen = false;
     renderer.reset();
     window.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -150,7 +154,7 @@ bool SdlWindow::WaitForEvent(double seconds)
 void SdlWindow::Wake()
 {
     const Uint32 type = wakeEventType;
-    if (type == 0 || wakeQueued.exchange(true)) {
+    if (type == 0 || !queueOpen || wakeQueued.exchange(true)) {
         return;
     }
     SDL_Event event{};

@@ -44,7 +44,8 @@ public:
 
     // Main thread: waits up to seconds for an event (input, a wake); true when one is there.
     static bool WaitForEvent(double seconds);
-    // Any thread: puts a wake-up into the queue, which ends a WaitForEvent.
+    // Any thread: puts a wake-up into the queue, which ends a WaitForEvent;
+    // nothing once the window is closing.
     static void Wake();
 
 private:

@@ -1,0 +1,75 @@
+// The countdown of the user's offer.
+#include "match/OfferDoublePanel.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/Events.h"
+#include "core/Logger.h"
+#include "core/TimestampResolver.h"
+#include "match/DoubleState.h"
+#include "match/GameControllerView.h"
+#include "match/GameMatch.h"
+#include "match/MatchHooks.h"
+#include "platform/ui/core/Label.h"
+
+namespace {
+
+// The opponent's acceptance, as its device would send it.
+constexpr int ACCEPTED = 1;
+
+} // namespace
+
+OfferDoublePanel::OfferDoublePanel()
+    : EventHandlerComponent(true)
+{
+}
+
+std::string OfferDoublePanel::RemainingText(std::int64_t remainingMilliseconds)
+{
+    const std::int64_t seconds = std::max<std::int64_t>(remainingMilliseconds, 0) / 1000;
+    return fmt::format("{:02}:{:02}", seconds / 60, seconds % 60);
+}
+
+void OfferDoublePanel::handleEvent(EventSender, int eventId, const std::any&)
+{
+    if (eventId == Events::DOUBLE_CLICKED || eventId == Events::DOUBLE_OFFER_REDOUBLE_CLICKED) {
+        startTime = TimestampResolver::GetServerCurrentTimestamp();
+        timerStarted = true;
+    }
+}
+
+void OfferDoublePanel::handleRemoteEvent(EventSender, int eventId, const std::any&)
+{
+    if (eventId == Events::O_DOUBLE_OFFER_RESPONSE) {
+        Logger::Log("ODP: O_DOUBLE_OFFER_RESPONSE");
+        timerStarted = false;
+    } else if (eventId == Events::O_RESIGNED) {
+        Logger::Log("ODP: O_RESIGNED");
+        timerStarted = false;
+    }
+}
+
+void OfferDoublePanel::Update()
+{
+    const auto match = MatchHooks::CurrentMatch();
+    if (!timerStarted || !match || match->gameFinished) {
+        return;
+    }
+    const std::int64_t elapsed = TimestampResolver::GetServerCurrentTimestamp() - startTime;
+    const std::int64_t limit = std::int64_t{ duration } * 1000;
+    if (elapsed <= limit) {
+        if (timerText) {
+            timerText->SetText(RemainingText(limit - elapsed));
+        }
+        return;
+    }
+    Logger::LogWarning("ODP: EndOfOpponent timer");
+    timerStarted = false;
+    const auto controller = MatchHooks::GameController();
+    const auto cube = controller ? controller->GetDoubleState() : nullptr;
+    if (!cube || !cube->IsOpponentTurn()) {
+        Events::ariseRemoteHandlers<Events::O_DOUBLE_OFFER_RESPONSE>(this, ACCEPTED);
+    }
+}

@@ -4,13 +4,16 @@
 #include "core/Events.h"
 #include "core/Logger.h"
 #include "core/TimestampResolver.h"
+#include "match/CubePanelArt.h"
 #include "match/DoubleState.h"
 #include "match/GameControllerView.h"
 #include "match/GameMatch.h"
 #include "match/MatchHooks.h"
+#include "platform/ui/UiFactory.h"
 #include "platform/ui/core/Image.h"
 #include "platform/ui/core/Label.h"
 #include "platform/ui/popup/Popup.h"
+#include "platform/ui/widgets/Button.h"
 
 namespace {
 
@@ -50,6 +53,42 @@ DoubleOfferredPanel::DoubleOfferredPanel(Kind kind)
     : EventHandlerComponent(true)
     , isRedoublePanel(kind == Kind::Redouble)
 {
+}
+
+DoubleOfferredPanel& DoubleOfferredPanel::Create(engine::SceneObject& parent, Kind kind)
+{
+    const bool redouble = kind == Kind::Redouble;
+    ui::Popup& popup = CubePanelArt::Dialog(
+        parent, redouble ? "redoubleRequestReceivedDialog" : "RespondDoublePanel", { 140, 620, 800, 680 });
+    engine::SceneObject& object = popup.Object();
+    auto& panel = object.AddComponent<DoubleOfferredPanel>(kind);
+    CubePanelArt::Caption(
+        object, "Title", { 40, 30, 720, 80 }, redouble ? "RedoubleOffered" : "DoubleOffered", 44);
+    auto& size = ui::UiFactory::CreateLabel(object, "DoubleSizeText", { 40, 120, 720, 160 }, "2X", 120);
+    size.Settings().bold = true;
+    panel.DoubleSizeText = size;
+    CubePanelArt::Caption(object, "StakeCaption", { 40, 290, 720, 50 }, "NewStake", 36);
+    panel.NewBetText = ui::UiFactory::CreateLabel(object, "NewBetText", { 40, 340, 720, 70 }, "", 56);
+    ui::UiFactory::CreateImage(object, "TimerTrack", { 60, 428, 680, 28 },
+        ui::UiFactory::Sprite("Images/ui/slider_track"), ui::ImageType::Sliced);
+    auto& timer = ui::UiFactory::CreateImage(object, "Timer", { 64, 432, 672, 20 },
+        ui::UiFactory::Sprite("Images/ui/white"), ui::ImageType::Filled);
+    timer.SetColor(render::Color::Rgb(255, 170, 40));
+    panel.Timer = timer;
+    panel.AcceptButton = CubePanelArt::Button(
+        object, "AcceptButton", { 40, 490, 230, 130 }, "AcceptDouble", "Images/ui/button")
+                             .Object();
+    panel.RedoubleButton = CubePanelArt::Button(
+        object, "RedoubleButton", { 285, 490, 230, 130 }, "Redouble", "Images/ui/button_blue")
+                               .Object();
+    auto& disabled = CubePanelArt::Button(
+        object, "RedoubleButtonDisabled", { 285, 490, 230, 130 }, "Redouble", "Images/ui/button_grey");
+    disabled.SetInteractable(false);
+    panel.RedoubleButtonDisabled = disabled.Object();
+    panel.ResignButton = CubePanelArt::Button(
+        object, "ResignButton", { 530, 490, 230, 130 }, "Resign", "Images/ui/button_orange")
+                             .Object();
+    return panel;
 }
 
 void DoubleOfferredPanel::Wake()

@@ -26,6 +26,10 @@ public:
 
     explicit DoubleOfferredPanel(Kind kind = Kind::Double);
 
+    // The panel on its own hidden popup under parent (a canvas), with its texts,
+    // bar and buttons; the buttons' clicks are the controller's to bind.
+    static DoubleOfferredPanel& Create(engine::SceneObject& parent, Kind kind);
+
     void handleEvent(EventSender sender, int eventId, const std::any& data) override;
     void handleRemoteEvent(EventSender sender, int eventId, const std::any& data) override;
 

@@ -8,11 +8,14 @@
 #include "core/Events.h"
 #include "core/Logger.h"
 #include "core/TimestampResolver.h"
+#include "match/CubePanelArt.h"
 #include "match/DoubleState.h"
 #include "match/GameControllerView.h"
 #include "match/GameMatch.h"
 #include "match/MatchHooks.h"
+#include "platform/ui/UiFactory.h"
 #include "platform/ui/core/Label.h"
+#include "platform/ui/popup/Popup.h"
 
 namespace {
 
@@ -24,6 +27,19 @@ constexpr int ACCEPTED = 1;
 OfferDoublePanel::OfferDoublePanel()
     : EventHandlerComponent(true)
 {
+}
+
+OfferDoublePanel& OfferDoublePanel::Create(engine::SceneObject& parent)
+{
+    ui::Popup& popup = CubePanelArt::Dialog(parent, "OfferDoublePanel", { 240, 760, 600, 360 });
+    engine::SceneObject& object = popup.Object();
+    auto& panel = object.AddComponent<OfferDoublePanel>();
+    CubePanelArt::Caption(object, "Title", { 30, 40, 540, 80 }, "WaitingForAnswer", 44);
+    auto& countdown = ui::UiFactory::CreateLabel(object, "timerText", { 30, 140, 540, 160 },
+        RemainingText(std::int64_t{ DURATION_SECONDS } * 1000), 110);
+    countdown.Settings().bold = true;
+    panel.timerText = countdown;
+    return panel;
 }
 
 std::string OfferDoublePanel::RemainingText(std::int64_t remainingMilliseconds)

@@ -9,6 +9,7 @@
 
 #include "core/EventHandlerComponent.h"
 #include "platform/engine/Handle.h"
+#include "platform/engine/SceneObject.h"
 
 namespace ui {
 class Label;
@@ -19,6 +20,9 @@ public:
     static constexpr int DURATION_SECONDS = 11;
 
     OfferDoublePanel();
+
+    // The panel on its own hidden popup under parent (a canvas), with its countdown.
+    static OfferDoublePanel& Create(engine::SceneObject& parent);
 
     // "mm:ss" of the whole seconds left.
     static std::string RemainingText(std::int64_t remainingMilliseconds);

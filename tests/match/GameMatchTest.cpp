@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Logger.h"
 #include "match/MatchHooks.h"
 #include "match/MatchRecord.h"
 #include "match/MatchRecordError.h"
 #include "match/PeerIds.h"
+#include "platform/engine/LogCapture.h"
 #include "tests/match/MatchTestScene.h"
 
 namespace match::test {
@@ -163,6 +165,19 @@ TEST_F(GameMatchTest, UnplayableRecordsFailWithTheirReason)
             EXPECT_NE(std::string(error.what()).find(row.reason), std::string::npos) << error.what();
         }
     }
+}
+
+TEST_F(GameMatchTest, TheReasonIsLogged)
+{
+    auto record = GoodRecord();
+    record["roll"].erase("ts");
+    engine::LogCapture log;
+    Logger::LOG_ENABLED = true;
+    EXPECT_THROW(Read(record), MatchRecordError);
+    Logger::LOG_ENABLED = false;
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+        "GM: MatchRecordError: match record HostUser1_GuestUser2: roll keys missing or malformed: ts"));
+    EXPECT_TRUE(log.Contains("DE: roll.ts: missing"));
 }
 
 TEST_F(GameMatchTest, AnUnknownKeyIsNoFault)

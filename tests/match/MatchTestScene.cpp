@@ -18,8 +18,10 @@ backend::DataSnapshot Snapshot(const std::string& key, const nlohmann::json& val
     return backend::DataSnapshot(key, realtime::NodeJson::FromJson(value));
 }
 
-MatchTestScene::MatchTestScene()
-    : ui(ui::UiSystem::Install(renderer))
+MatchTestScene::MatchTestScene(Rendering rendering)
+    : renderer(rendering == Rendering::Image ? std::make_unique<render::HeadlessRenderer>(540, 960)
+                                             : std::make_unique<render::HeadlessRenderer>())
+    , ui(ui::UiSystem::Install(*renderer))
 {
     driver.Scenes().Register("MainScene", 1, nullptr);
     driver.Scenes().Register("GamePlayScene", 2, nullptr);

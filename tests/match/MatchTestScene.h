@@ -64,7 +64,10 @@ public:
     static constexpr const char* HOST_ID = "HostUser1";
     static constexpr const char* GUEST_ID = "GuestUser2";
 
-    MatchTestScene();
+    // Whether frames are also rendered to an image (for screenshots), or only recorded.
+    enum class Rendering { Commands, Image };
+
+    explicit MatchTestScene(Rendering rendering = Rendering::Commands);
     ~MatchTestScene();
     MatchTestScene(const MatchTestScene&) = delete;
     MatchTestScene& operator=(const MatchTestScene&) = delete;
@@ -80,7 +83,7 @@ public:
     std::int64_t ServerNow() const;
 
     engine::TestDriver driver;
-    render::HeadlessRenderer renderer;
+    std::unique_ptr<render::HeadlessRenderer> renderer;
     ui::UiSystem& ui;
     std::string userId = HOST_ID;
     std::shared_ptr<DatabaseEntities::Profile> profile = std::make_shared<DatabaseEntities::Profile>();

@@ -124,23 +124,23 @@ void GamePlayTracker::Detach()
     gameController.Reset();
 }
 
-void GamePlayTracker::Later(double seconds, std::function<void(GamePlayTracker&)> action)
+std::function<void()> GamePlayTracker::WhileAlive(std::function<void(GamePlayTracker&)> action)
 {
-    ExtensionMethods::DoAfter(seconds, [self = this, alive = std::weak_ptr<const char>(lifeToken), action] {
+    return [self = this, alive = std::weak_ptr<const char>(lifeToken), action = std::move(action)] {
         if (!alive.expired()) {
             action(*self);
         }
-    });
+    };
+}
+
+void GamePlayTracker::Later(double seconds, std::function<void(GamePlayTracker&)> action)
+{
+    ExtensionMethods::DoAfter(seconds, WhileAlive(std::move(action)));
 }
 
 void GamePlayTracker::AfterHide(engine::Handle<ui::Popup> popup, std::function<void(GamePlayTracker&)> action)
 {
-    ExtensionMethods::DoAfterHide(
-        std::move(popup), [self = this, alive = std::weak_ptr<const char>(lifeToken), action] {
-            if (!alive.expired()) {
-                action(*self);
-            }
-        });
+    ExtensionMethods::DoAfterHide(std::move(popup), WhileAlive(std::move(action)));
 }
 
 void GamePlayTracker::handleEvent(EventSender, int eventId, const std::any& data)

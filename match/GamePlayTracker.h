@@ -84,7 +84,9 @@ public:
 
 private:
     void Unsubscribe();
-    // The action later, through the shared launcher, unless this tracker is gone by then.
+    // The action on this tracker, skipped when it is gone by the time it runs.
+    std::function<void()> WhileAlive(std::function<void(GamePlayTracker&)> action);
+    // The action later, or once the popup has hidden, through the shared launcher.
     void Later(double seconds, std::function<void(GamePlayTracker&)> action);
     void AfterHide(engine::Handle<ui::Popup> popup, std::function<void(GamePlayTracker&)> action);
     void GrantCubeGems(

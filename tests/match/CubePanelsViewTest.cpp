@@ -19,9 +19,7 @@ TEST(CubePanelsViewTest, AReceivedDoubleAndTheWaitingCountdownAreDrawnOnTheirPop
 {
     MatchTestScene scene(MatchTestScene::Rendering::Image);
     ui::Localization::Shared().SetCurrentLanguage("English");
-    scene.match = scene.MakeHumanMatch(MatchTestScene::HOST_ID);
-    scene.match->SetOpponentProfile(std::make_shared<DatabaseEntities::Profile>());
-    scene.ResetCube(10000, 10000);
+    scene.StartHumanMatch();
 
     ui::Canvas& canvas = ui::Canvas::CreateIfNotFound("PopupCanvas", 100);
     auto& answer = DoubleOfferredPanel::Create(canvas.Object(), DoubleOfferredPanel::Kind::Double);

@@ -62,9 +62,7 @@ class DoublePanelsTest : public ::testing::Test {
 protected:
     DoublePanelsTest()
     {
-        scene.match = scene.MakeHumanMatch(MatchTestScene::HOST_ID);
-        scene.match->SetOpponentProfile(std::make_shared<DatabaseEntities::Profile>());
-        scene.ResetCube(10000, 10000);
+        scene.StartHumanMatch();
         doublePanel = &MakeAnswerPanel("RespondDoublePanel", DoubleOfferredPanel::Kind::Double);
         redoublePanel
             = &MakeAnswerPanel("redoubleRequestReceivedDialog", DoubleOfferredPanel::Kind::Redouble);

@@ -17,11 +17,7 @@ using Turn = DoubleState::Turn;
 
 class DoubleStateTest : public ::testing::Test {
 protected:
-    DoubleStateTest()
-    {
-        scene.match = scene.MakeHumanMatch(MatchTestScene::HOST_ID);
-        scene.match->SetOpponentProfile(std::make_shared<DatabaseEntities::Profile>());
-    }
+    DoubleStateTest() { scene.StartHumanMatch(); }
 
     // A cube on a board of this price with both players' coins, as the controller makes it.
     DoubleState& Cube(std::int32_t price, std::int64_t user, std::int64_t opponent, std::int32_t maxDouble)

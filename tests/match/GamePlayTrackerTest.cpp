@@ -27,11 +27,9 @@ class GamePlayTrackerTest : public ::testing::Test {
 protected:
     GamePlayTrackerTest()
     {
-        scene.match = scene.MakeHumanMatch(MatchTestScene::HOST_ID);
-        scene.match->SetOpponentProfile(std::make_shared<DatabaseEntities::Profile>());
+        scene.StartHumanMatch();
         scene.match->turnDecided = true;
         scene.match->isMyTurn = true;
-        scene.ResetCube(10000, 10000);
         scene.profile->GemBalance = 1234;
         scene.controller.gemText->SetText("1,234");
     }

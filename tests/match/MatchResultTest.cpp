@@ -69,12 +69,7 @@ const std::vector<Ending> ENDINGS = {
 
 class MatchResultTest : public ::testing::Test {
 protected:
-    MatchResultTest()
-    {
-        scene.match = scene.MakeHumanMatch(MatchTestScene::HOST_ID);
-        scene.match->SetOpponentProfile(std::make_shared<DatabaseEntities::Profile>());
-        scene.ResetCube(10000, 10000);
-    }
+    MatchResultTest() { scene.StartHumanMatch(); }
 
     void Play(const Ending& row)
     {

@@ -93,6 +93,13 @@ void MatchTestScene::ResetCube(std::int64_t userCoins, std::int64_t opponentCoin
     controller.cube->MaxDouble = controller.board.MaximumDouble();
 }
 
+void MatchTestScene::StartHumanMatch()
+{
+    match = MakeHumanMatch(HOST_ID);
+    match->SetOpponentProfile(std::make_shared<DatabaseEntities::Profile>());
+    ResetCube(10000, 10000);
+}
+
 ui::Popup& MatchTestScene::MakePopup(const std::string& name)
 {
     ui::Canvas& canvas = ui::Canvas::CreateIfNotFound("PopupCanvas", 100);

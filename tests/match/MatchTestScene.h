@@ -79,6 +79,8 @@ public:
     std::shared_ptr<GameMatch> MakeHumanMatch(const std::string& userId);
     // The fixture's board, balances and match put into a fresh cube on the controller.
     void ResetCube(std::int64_t userCoins, std::int64_t opponentCoins);
+    // The host's human match with an opponent profile, both players holding 10,000 coins.
+    void StartHumanMatch();
     ui::Popup& MakePopup(const std::string& name);
     std::int64_t ServerNow() const;
 

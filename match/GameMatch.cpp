@@ -15,18 +15,10 @@
 
 namespace {
 
-std::string JoinedKeys(const std::vector<std::string>& keys)
+[[noreturn]] void Refuse(
+    const std::string& matchId, const std::string& reason, std::vector<std::string> keys = {})
 {
-    std::string joined;
-    for (const auto& key : keys) {
-        joined += (joined.empty() ? "" : ", ") + key;
-    }
-    return joined;
-}
-
-[[noreturn]] void Refuse(const std::string& matchId, const std::string& reason)
-{
-    MatchRecordError error(matchId, reason);
+    MatchRecordError error(matchId, std::move(keys), reason);
     Logger::LogError(std::string("GM: MatchRecordError: ") + error.what());
     throw error;
 }
@@ -96,14 +88,17 @@ GameMatch::GameMatch(std::string id, const backend::DataSnapshot& record)
     if (!record.Exists()) {
         Refuse(matchId, "no record");
     }
-    const MatchRecord node(record);
+    std::optional<MatchRecord> read;
+    try {
+        read.emplace(record);
+    } catch (const DatabaseEntities::RecordFormatError& error) {
+        Refuse(matchId, error.what(), error.Keys());
+    }
+    const MatchRecord& node = *read;
     if (!node.roll) {
         Refuse(matchId, "no roll");
     }
     const RollRecord& roll = *node.roll;
-    if (!roll.faults.IsComplete()) {
-        Refuse(matchId, "roll keys missing or malformed: " + JoinedKeys(roll.faults.Keys()));
-    }
     dice.numbers = { roll.first, roll.second };
     dice.turn = roll.t;
     rollTimestamp = roll.ts;

@@ -1,6 +1,7 @@
 // Reading the match node and its paths.
 #include "match/MatchRecord.h"
 
+#include "core/DatabaseEntities/RecordFormatError.h"
 #include "core/DatabaseEntities/RecordReader.h"
 
 namespace {
@@ -65,6 +66,10 @@ MatchRecord::MatchRecord(const backend::DataSnapshot& node)
         chat[entry.Key()] = !(value.is_boolean() && !value.get<bool>());
     }
     if (const auto statNode = node.Child(STAT_KEY); statNode.Exists()) {
-        stat.emplace(statNode);
+        try {
+            stat.emplace(statNode);
+        } catch (const DatabaseEntities::RecordFormatError&) {
+            stat.reset();
+        }
     }
 }

@@ -34,6 +34,8 @@ public:
     static std::string StatPath(std::string_view matchId);
 
     MatchRecord() = default;
+    // A roll that is there but unreadable raises its RecordFormatError; an
+    // unreadable settlement is logged and left out (the match does not need it).
     explicit MatchRecord(const backend::DataSnapshot& node);
 
     // None when the node has no roll.

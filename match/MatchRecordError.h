@@ -1,15 +1,19 @@
-// A match record that cannot be played: a key the backend always writes is
-// missing or malformed. Thrown by the human match's constructor, so that
-// match-making fails the start at once with the reason.
+// A match record that cannot be played: the match id is not two user ids, or a
+// key the backend always writes is missing or malformed. Thrown by the human
+// match's constructor, so that match-making fails the start at once with the
+// reason; it is a record format error like those of the other records.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+#include <vector>
 
-class MatchRecordError : public std::runtime_error {
+#include "core/DatabaseEntities/RecordFormatError.h"
+
+class MatchRecordError : public DatabaseEntities::RecordFormatError {
 public:
-    MatchRecordError(std::string matchId, const std::string& reason)
-        : std::runtime_error("match record " + matchId + ": " + reason)
+    // keys: the bad keys of the roll, when the roll is what failed.
+    MatchRecordError(std::string matchId, std::vector<std::string> keys, const std::string& reason)
+        : RecordFormatError("match record " + matchId, std::move(keys), reason)
         , matchId(std::move(matchId))
     {
     }

@@ -10,12 +10,14 @@ namespace {
 using DatabaseEntities::Need;
 using DatabaseEntities::RecordReader;
 
+bool Holds(const nlohmann::json& map, const char* key)
+{
+    return map.contains(key) && !map.at(key).is_null();
+}
+
 std::optional<std::int64_t> OptionalLong(const nlohmann::json& map, RecordReader& reader, const char* key)
 {
-    if (!map.is_object() || !map.contains(key) || map.at(key).is_null()) {
-        return std::nullopt;
-    }
-    return reader.Long(key, Need::Optional);
+    return Holds(map, key) ? std::optional<std::int64_t>(reader.Long(key, Need::Optional)) : std::nullopt;
 }
 
 } // namespace
@@ -24,12 +26,12 @@ MatchSettlement::MatchSettlement(const nlohmann::json& map)
 {
     RecordReader reader(map, "stat");
     b = reader.Long(PRICE_KEY, Need::Required);
-    if (map.is_object() && map.contains(WINNER_KEY) && !map.at(WINNER_KEY).is_null()) {
+    if (Holds(map, WINNER_KEY)) {
         w = reader.Text(WINNER_KEY, Need::Optional);
     }
     h = OptionalLong(map, reader, HOST_KEY);
     g = OptionalLong(map, reader, GUEST_KEY);
-    faults = DatabaseEntities::ReadFaults(reader.FaultyKeys());
+    reader.ThrowIfFaulty();
 }
 
 MatchSettlement::MatchSettlement(const backend::DataSnapshot& snapshot)

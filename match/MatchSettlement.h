@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "core/DatabaseEntities/ReadFaults.h"
 #include "platform/backend/DataSnapshot.h"
 
 struct MatchResult;
@@ -22,7 +21,9 @@ public:
     static constexpr const char* GUEST_KEY = "g";
 
     MatchSettlement() = default;
-    // A missing price is a fault; a missing winner is kept as none (nobody has claimed the match).
+    // Raises DatabaseEntities::RecordFormatError, after logging each bad key, when
+    // the node is not a map, the price is missing or a value is of the wrong kind.
+    // A missing winner is kept as none (nobody has claimed the match).
     explicit MatchSettlement(const nlohmann::json& map);
     explicit MatchSettlement(const backend::DataSnapshot& snapshot);
 
@@ -40,6 +41,4 @@ public:
     std::optional<std::string> w;
     std::optional<std::int64_t> h;
     std::optional<std::int64_t> g;
-
-    DatabaseEntities::ReadFaults faults;
 };

@@ -1,7 +1,6 @@
 // Reading the roll node.
 #include "match/RollRecord.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "core/DatabaseEntities/RecordReader.h"
@@ -31,22 +30,19 @@ RollRecord::RollRecord(const backend::DataSnapshot& roll)
 {
     const nlohmann::json map = RecordReader::MapOf(roll);
     RecordReader reader(map, "roll");
-    first = reader.Integer(FIRST_KEY, Need::Required);
-    second = reader.Integer(SECOND_KEY, Need::Required);
-    t = reader.Text(TURN_KEY, Need::Required);
+    // The fallbacks are a die and a side, so that a key already found missing or
+    // malformed is not faulted a second time for its value.
+    first = reader.Integer(FIRST_KEY, Need::Required, MIN_DIE);
+    second = reader.Integer(SECOND_KEY, Need::Required, MIN_DIE);
+    t = reader.Text(TURN_KEY, Need::Required, std::string(HOST_SIDE));
     ts = reader.Long(TIMESTAMP_KEY, Need::Required);
     c = reader.Text(CONFIRMATION_KEY, Need::Optional);
-
-    const auto& faulty = reader.FaultyKeys();
-    const auto faulted = [&faulty](std::string_view key) {
-        return std::find(faulty.begin(), faulty.end(), key) != faulty.end();
-    };
     for (const auto& [key, value] : { std::pair{ FIRST_KEY, first }, std::pair{ SECOND_KEY, second } }) {
-        if (!faulted(key) && !IsDie(value)) {
+        if (!IsDie(value)) {
             reader.Fault(key, "not a die: " + std::to_string(value));
         }
     }
-    if (!faulted(TURN_KEY) && !IsSide(t)) {
+    if (!IsSide(t)) {
         reader.Fault(TURN_KEY, "not a side: \"" + t.substr(0, 8) + "\"");
     }
 
@@ -59,5 +55,5 @@ RollRecord::RollRecord(const backend::DataSnapshot& roll)
             }
         }
     }
-    faults = DatabaseEntities::ReadFaults(reader.FaultyKeys());
+    reader.ThrowIfFaulty();
 }

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/DatabaseEntities/ReadFaults.h"
 #include "platform/backend/DataSnapshot.h"
 
 class RollRecord {
@@ -29,8 +28,10 @@ public:
     static constexpr int MAX_DIE = 6;
 
     RollRecord() = default;
-    // Numbers are read leniently (5, 5.0 and "5" alike). A missing die, side or
-    // time, a die outside 1 to 6 or a side other than "h" and "g" is a fault.
+    // Numbers are read leniently (5, 5.0 and "5" alike). Raises
+    // DatabaseEntities::RecordFormatError, after logging each bad key, when the
+    // node is not a map, or a die, the side or the time is missing, a die lies
+    // outside 1 to 6 or the side is not "h" or "g".
     explicit RollRecord(const backend::DataSnapshot& roll);
 
     static bool IsDie(int value) { return value >= MIN_DIE && value <= MAX_DIE; }
@@ -46,6 +47,4 @@ public:
     // outside 1 to 6 are left out. None when the record has no "rr".
     std::optional<std::vector<int>> rr;
     std::string c;
-
-    DatabaseEntities::ReadFaults faults;
 };

@@ -141,14 +141,14 @@ TEST_F(GameMatchTest, UnplayableRecordsFailWithTheirReason)
 
     const std::vector<Row> rows = {
         { "no roll", MATCH_ID, noRoll, "no roll" },
-        { "no first die", MATCH_ID, without("1"), "1" },
-        { "no second die", MATCH_ID, without("2"), "2" },
-        { "no time", MATCH_ID, without("ts"), "ts" },
-        { "no side", MATCH_ID, without("t"), "t" },
-        { "die off the die", MATCH_ID, badDie, "1" },
-        { "side of nobody", MATCH_ID, badSide, "t" },
-        { "die as a word", MATCH_ID, textDie, "2" },
-        { "roll not a map", MATCH_ID, rollNotAMap, "roll keys" },
+        { "no first die", MATCH_ID, without("1"), "roll: unreadable 1" },
+        { "no second die", MATCH_ID, without("2"), "roll: unreadable 2" },
+        { "no time", MATCH_ID, without("ts"), "roll: unreadable ts" },
+        { "no side", MATCH_ID, without("t"), "roll: unreadable t" },
+        { "die off the die", MATCH_ID, badDie, "roll: unreadable 1" },
+        { "side of nobody", MATCH_ID, badSide, "roll: unreadable t" },
+        { "die as a word", MATCH_ID, textDie, "roll: unreadable 2" },
+        { "roll not a map", MATCH_ID, rollNotAMap, "roll: not a map" },
         { "no opponent dice", MATCH_ID, noOpponentDice, "dice entry" },
         { "no record", MATCH_ID, nullptr, "no record" },
         { "one id", "HostUser1", GoodRecord(), "two user ids" },
@@ -160,8 +160,10 @@ TEST_F(GameMatchTest, UnplayableRecordsFailWithTheirReason)
         try {
             Read(row.record, row.id);
             ADD_FAILURE() << "read without an error";
-        } catch (const MatchRecordError& error) {
-            EXPECT_EQ(error.MatchId(), row.id);
+        } catch (const DatabaseEntities::RecordFormatError& error) {
+            const auto* refused = dynamic_cast<const MatchRecordError*>(&error);
+            ASSERT_NE(refused, nullptr);
+            EXPECT_EQ(refused->MatchId(), row.id);
             EXPECT_NE(std::string(error.what()).find(row.reason), std::string::npos) << error.what();
         }
     }
@@ -176,7 +178,7 @@ TEST_F(GameMatchTest, TheReasonIsLogged)
     EXPECT_THROW(Read(record), MatchRecordError);
     Logger::LOG_ENABLED = false;
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
-        "GM: MatchRecordError: match record HostUser1_GuestUser2: roll keys missing or malformed: ts"));
+        "GM: MatchRecordError: match record HostUser1_GuestUser2: roll: unreadable ts"));
     EXPECT_TRUE(log.Contains("DE: roll.ts: missing"));
 }
 
@@ -186,6 +188,10 @@ TEST_F(GameMatchTest, AnUnknownKeyIsNoFault)
     record["roll"]["extra"] = "x";
     record["other"] = 3;
     EXPECT_NO_THROW(Read(record));
+    // The settlement is match-making's and the winner's; an unreadable one does not stop the match.
+    record["stat"] = { { "w", "h" } };
+    EXPECT_NO_THROW(Read(record));
+    EXPECT_FALSE(MatchRecord(Snapshot(MATCH_ID, record)).stat.has_value());
 }
 
 TEST_F(GameMatchTest, PeerIdsAreConfinedBeforeUse)

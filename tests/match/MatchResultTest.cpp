@@ -10,6 +10,7 @@
 
 #include "core/AppPreferences.h"
 #include "core/CoreHooks.h"
+#include "core/DatabaseEntities/RecordFormatError.h"
 #include "match/GamePlayTracker.h"
 #include "match/MatchSettlement.h"
 #include "tests/match/BoardText.h"
@@ -197,13 +198,14 @@ TEST_F(MatchResultTest, TheWinnersSettlement)
     EXPECT_EQ(MatchSettlement::Opening(500).ToJson().dump(), R"({"b":500,"w":""})");
     const MatchSettlement unclaimed(nlohmann::json{ { "b", 500 } });
     EXPECT_FALSE(unclaimed.w.has_value());
-    EXPECT_TRUE(unclaimed.faults.IsComplete());
     const MatchSettlement claimed(
         nlohmann::json{ { "b", "500" }, { "w", "g" }, { "h", 450 }, { "g", 900.0 } });
     EXPECT_EQ(claimed.w, "g");
     EXPECT_EQ(claimed.h, 450);
     EXPECT_EQ(claimed.g, 900);
-    EXPECT_FALSE(MatchSettlement(nlohmann::json{ { "w", "h" } }).faults.IsComplete());
+    EXPECT_THROW(MatchSettlement(nlohmann::json{ { "w", "h" } }), DatabaseEntities::RecordFormatError);
+    EXPECT_THROW(MatchSettlement(nlohmann::json{ { "b", 500 }, { "h", "lots" } }),
+        DatabaseEntities::RecordFormatError);
 }
 
 } // namespace

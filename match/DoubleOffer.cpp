@@ -6,7 +6,7 @@
 #include "core/Logger.h"
 #include "match/GameControllerView.h"
 #include "match/GameMatch.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 
 engine::RoutineHandle DoubleOffer::Press(EventSender sender, engine::Handle<GameControllerView> controller)
 {
@@ -22,7 +22,7 @@ engine::RoutineHandle DoubleOffer::Press(EventSender sender, engine::Handle<Game
 
 bool DoubleOffer::IsStillOpen(const engine::Handle<GameControllerView>& controller)
 {
-    const auto match = MatchHooks::CurrentMatch();
-    return controller && MatchHooks::GameController().Get() == controller.Get() && match
+    const auto match = GameMatchHooks::CurrentMatch();
+    return controller && GameMatchHooks::GameController().Get() == controller.Get() && match
         && !match->gameFinished;
 }

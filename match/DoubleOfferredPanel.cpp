@@ -8,7 +8,7 @@
 #include "match/DoubleState.h"
 #include "match/GameControllerView.h"
 #include "match/GameMatch.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/core/Image.h"
 #include "platform/ui/core/Label.h"
@@ -154,7 +154,7 @@ void DoubleOfferredPanel::Update()
         return;
     }
     // An offer still open when the game has ended is no longer there to take.
-    const auto match = MatchHooks::CurrentMatch();
+    const auto match = GameMatchHooks::CurrentMatch();
     if (!match || match->gameFinished) {
         StopTimer();
         return;

@@ -8,7 +8,7 @@
 #include "core/Logger.h"
 #include "match/GameControllerView.h"
 #include "match/GameMatch.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ std::int64_t StakePriceOf(const engine::Handle<GameControllerView>& controller)
     if (const auto* view = controller.Get()) {
         return view->GetBoardPlayed().Price;
     }
-    const auto board = MatchHooks::SelectedBoard();
+    const auto board = GameMatchHooks::SelectedBoard();
     return board ? board->Price : 0;
 }
 
 DoubleState::LiveBalance CurrentBalances(const DoubleState::LiveBalance& fallback)
 {
-    const auto profile = MatchHooks::Profile();
-    const auto match = MatchHooks::CurrentMatch();
+    const auto profile = GameMatchHooks::Profile();
+    const auto match = GameMatchHooks::CurrentMatch();
     return { profile ? profile->CoinBalance : fallback.userBalance,
         match && match->profile ? match->profile->CoinBalance : fallback.opponentBalance };
 }
@@ -73,7 +73,7 @@ std::int64_t DoubleState::CurrentLowerBalance() const
 
 std::int64_t DoubleState::GetMatchPrice() const
 {
-    const auto board = MatchHooks::SelectedBoard();
+    const auto board = GameMatchHooks::SelectedBoard();
     const std::int64_t price = board ? board->Price : stakePrice;
     const std::int64_t cap = price + CurrentLowerBalance();
     std::int64_t doubled = price;

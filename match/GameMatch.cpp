@@ -7,7 +7,7 @@
 
 #include "core/DatabaseEntities/Profile.h"
 #include "core/Logger.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "match/MatchRecord.h"
 #include "match/MatchRecordError.h"
 #include "match/PeerIds.h"
@@ -64,7 +64,7 @@ GameMatch::GameMatch(OpponentKind kind, std::shared_ptr<DatabaseEntities::Profil
     SetOpponentProfile(std::move(opponentProfile));
     if (isBot) {
         isHost = engine::Random::Get().Bool();
-        userDice = MatchHooks::DefaultDice();
+        userDice = GameMatchHooks::DefaultDice();
         opponentDice = std::string(PeerIds::DEFAULT_DICE);
         if (makeDiceGenerator) {
             diceGenerator = makeDiceGenerator(*this);
@@ -75,8 +75,8 @@ GameMatch::GameMatch(OpponentKind kind, std::shared_ptr<DatabaseEntities::Profil
             Logger::LogInconsistency("GM: a bot match without a dice generator");
         }
     }
-    if (profile && MatchHooks::loadOpponentPicture) {
-        MatchHooks::loadOpponentPicture(*profile);
+    if (profile && GameMatchHooks::loadOpponentPicture) {
+        GameMatchHooks::loadOpponentPicture(*profile);
     }
 }
 
@@ -84,7 +84,7 @@ GameMatch::GameMatch(std::string id, const backend::DataSnapshot& record)
     : matchId(std::move(id))
 {
     peers = PeersOf(matchId);
-    isHost = peers.front() == MatchHooks::UserId();
+    isHost = peers.front() == GameMatchHooks::UserId();
     if (!record.Exists()) {
         Refuse(matchId, "no record");
     }
@@ -114,7 +114,7 @@ GameMatch::GameMatch(std::string id, const backend::DataSnapshot& record)
     if (opponentSkin == node.dice.end()) {
         Refuse(matchId, "no dice entry of the opponent " + opponentId);
     }
-    userDice = MatchHooks::DefaultDice();
+    userDice = GameMatchHooks::DefaultDice();
     opponentDice = PeerIds::DiceId(opponentSkin->second);
 
     Logger::Log(fmt::format("GM: Roll: {}, {}, turn: {}, ts: {}, ties: {}", dice.numbers[0], dice.numbers[1],
@@ -127,7 +127,7 @@ GameMatch::~GameMatch() = default;
 
 std::string GameMatch::GetOpponentId() const
 {
-    const std::string user = MatchHooks::UserId();
+    const std::string user = GameMatchHooks::UserId();
     for (const auto& peer : peers) {
         if (peer != user) {
             return peer;

@@ -21,7 +21,7 @@
 #include "match/DoubleState.h"
 #include "match/GameControllerView.h"
 #include "match/GameMatch.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "match/MatchResult.h"
 #include "platform/engine/CrashReporter.h"
 #include "platform/ui/core/Label.h"
@@ -145,7 +145,7 @@ void GamePlayTracker::AfterHide(engine::Handle<ui::Popup> popup, std::function<v
 
 void GamePlayTracker::handleEvent(EventSender, int eventId, const std::any& data)
 {
-    const auto match = MatchHooks::CurrentMatch();
+    const auto match = GameMatchHooks::CurrentMatch();
     GameControllerView* const controller = gameController.Get();
     if (!match || controller == nullptr || !Constants::isGameplayScene() || eventId == Events::GAME_RESULT
         || eventId == Events::FORGET_CURRENT_MATCH) {
@@ -162,7 +162,7 @@ void GamePlayTracker::handleEvent(EventSender, int eventId, const std::any& data
     case Events::DONE_CLICKED: {
         int kills = 0;
         for (const auto& record : Events::DataOf<Events::DONE_CLICKED>(data)) {
-            if (record && MatchHooks::IsKillMove(*record)) {
+            if (record && GameMatchHooks::IsKillMove(*record)) {
                 Logger::Log("GainingGemForKillMove, gems: " + std::to_string(KILL_MOVE_GEMS));
                 kills += KILL_MOVE_GEMS;
             }
@@ -300,7 +300,7 @@ void GamePlayTracker::Animate(int)
         return;
     }
     if (const auto counter = controller->GetGemBalanceText()) {
-        const auto profile = MatchHooks::Profile();
+        const auto profile = GameMatchHooks::Profile();
         const int target = (profile ? profile->GemBalance : 0) + gemsAffected;
         ExtensionMethods::AnimateNumber({ counter }, ShownNumber(*counter), target, COUNTER_SECONDS,
             COUNTER_DELAY, [](int value) { return ExtensionMethods::ToReadableFormat(value); });
@@ -320,7 +320,7 @@ void GamePlayTracker::Animate(int)
 
 std::shared_ptr<MatchResult> GamePlayTracker::generateMatchResult(GameEnd end) const
 {
-    const auto match = MatchHooks::CurrentMatch();
+    const auto match = GameMatchHooks::CurrentMatch();
     const auto* controller = gameController.Get();
     if (!match || controller == nullptr) {
         return nullptr;

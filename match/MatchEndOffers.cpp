@@ -7,7 +7,7 @@
 
 #include "core/CoreHooks.h"
 #include "core/DatabaseEntities/Profile.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "match/MatchResult.h"
 #include "platform/ui/popup/Popup.h"
 
@@ -38,7 +38,7 @@ bool MatchEndOffers::IsExcludedCountry(std::string_view countryCode)
 bool MatchEndOffers::OffersDoubleXp(const DatabaseEntities::Profile& profile)
 {
     return !IsExcludedCountry(profile.CountryCode) && profile.CoinBalance >= DOUBLE_XP_MIN_COINS
-        && !MatchHooks::IsDoubleXpAdLimited() && MatchHooks::IsDoubleXpAdReady();
+        && !GameMatchHooks::IsDoubleXpAdLimited() && GameMatchHooks::IsDoubleXpAdReady();
 }
 
 void MatchEndOffers::Show(const MatchResult& result, const Screen& screen)
@@ -46,10 +46,10 @@ void MatchEndOffers::Show(const MatchResult& result, const Screen& screen)
     if (screen.noNetworkPanel) {
         screen.noNetworkPanel->Hide();
     }
-    if (MatchHooks::setLastDoubleXpAmount) {
-        MatchHooks::setLastDoubleXpAmount(result.userXPs);
+    if (GameMatchHooks::setLastDoubleXpAmount) {
+        GameMatchHooks::setLastDoubleXpAmount(result.userXPs);
     }
-    if (const auto profile = MatchHooks::Profile()) {
+    if (const auto profile = GameMatchHooks::Profile()) {
         const bool offer = OffersDoubleXp(*profile);
         for (const auto& object : screen.doubleXPS) {
             SetActive(object, offer);

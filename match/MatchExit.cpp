@@ -5,7 +5,7 @@
 #include "core/CoreHooks.h"
 #include "core/Events.h"
 #include "core/ExtensionMethods.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Wait.h"
 #include "platform/ui/popup/Popup.h"
@@ -13,8 +13,8 @@
 void MatchExit::ForgetMatch(EventSender sender)
 {
     Events::ariseHandlers<Events::FORGET_CURRENT_MATCH>(sender);
-    if (MatchHooks::clearGameController) {
-        MatchHooks::clearGameController();
+    if (GameMatchHooks::clearGameController) {
+        GameMatchHooks::clearGameController();
     }
 }
 
@@ -35,8 +35,8 @@ engine::Routine MatchExit::SearchAgainAfter(EventSender sender, engine::Handle<u
 {
     co_await WaitWhileShowing(popup);
     ForgetMatch(sender);
-    if (MatchHooks::findGame) {
-        MatchHooks::findGame(MatchHooks::SelectedBoard());
+    if (GameMatchHooks::findGame) {
+        GameMatchHooks::findGame(GameMatchHooks::SelectedBoard());
     }
 }
 
@@ -51,9 +51,9 @@ engine::RoutineHandle MatchExit::GoToLobby(
 engine::RoutineHandle MatchExit::FindNewOpponent(EventSender sender, ResultPanel from,
     engine::Handle<ui::Popup> youWonPanel, engine::Handle<ui::Popup> youLostPanel)
 {
-    if (MatchHooks::IsDeveloperLayout()) {
-        if (MatchHooks::loadTestGame) {
-            MatchHooks::loadTestGame();
+    if (GameMatchHooks::IsDeveloperLayout()) {
+        if (GameMatchHooks::loadTestGame) {
+            GameMatchHooks::loadTestGame();
         }
         return {};
     }
@@ -64,7 +64,7 @@ engine::RoutineHandle MatchExit::FindNewOpponent(EventSender sender, ResultPanel
 void MatchExit::Rematch(
     engine::Handle<ui::Popup> userLowBalancePopup, engine::Handle<ui::Popup> friendLowBalancePopup)
 {
-    if (!CoreHooks::IsFriendDuelSession() || !MatchHooks::requestRematch) {
+    if (!CoreHooks::IsFriendDuelSession() || !GameMatchHooks::requestRematch) {
         return;
     }
     const auto show = [](const engine::Handle<ui::Popup>& popup) {
@@ -74,7 +74,7 @@ void MatchExit::Rematch(
             }
         };
     };
-    MatchHooks::requestRematch({ show(userLowBalancePopup), show(friendLowBalancePopup) });
+    GameMatchHooks::requestRematch({ show(userLowBalancePopup), show(friendLowBalancePopup) });
 }
 
 void MatchExit::LowBalanceOk()
@@ -84,8 +84,8 @@ void MatchExit::LowBalanceOk()
 
 void MatchExit::DoubleXpClicked()
 {
-    if (MatchHooks::showDoubleXpAd) {
-        MatchHooks::showDoubleXpAd();
+    if (GameMatchHooks::showDoubleXpAd) {
+        GameMatchHooks::showDoubleXpAd();
     }
     engine::SceneLoader::Get().Load(Constants::MAIN_SCENE);
 }

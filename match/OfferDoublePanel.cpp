@@ -12,7 +12,7 @@
 #include "match/DoubleState.h"
 #include "match/GameControllerView.h"
 #include "match/GameMatch.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/core/Label.h"
 #include "platform/ui/popup/Popup.h"
@@ -69,7 +69,7 @@ void OfferDoublePanel::handleRemoteEvent(EventSender, int eventId, const std::an
 
 void OfferDoublePanel::Update()
 {
-    const auto match = MatchHooks::CurrentMatch();
+    const auto match = GameMatchHooks::CurrentMatch();
     if (!timerStarted || !match || match->gameFinished) {
         return;
     }
@@ -83,7 +83,7 @@ void OfferDoublePanel::Update()
     }
     Logger::LogWarning("ODP: EndOfOpponent timer");
     timerStarted = false;
-    const auto controller = MatchHooks::GameController();
+    const auto controller = GameMatchHooks::GameController();
     const auto cube = controller ? controller->GetDoubleState() : nullptr;
     if (!cube || !cube->IsOpponentTurn()) {
         Events::ariseRemoteHandlers<Events::O_DOUBLE_OFFER_RESPONSE>(this, ACCEPTED);

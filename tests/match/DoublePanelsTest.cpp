@@ -8,7 +8,7 @@
 #include "core/Events.h"
 #include "match/DoubleOffer.h"
 #include "match/DoubleOfferredPanel.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "match/OfferDoublePanel.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/UiFactory.h"
@@ -286,7 +286,9 @@ TEST_F(DoublePanelsTest, NoOfferAfterTheEnd)
         { "game finished", [this] { scene.match->gameFinished = true; } },
         { "match gone", [this] { scene.match = nullptr; } },
         { "another controller",
-            [this] { MatchHooks::gameController = [] { return engine::Handle<GameControllerView>(); }; } },
+            [this] {
+                GameMatchHooks::gameController = [] { return engine::Handle<GameControllerView>(); };
+            } },
         { "controller destroyed", [this] { scene.controller.Destroy(); } },
     };
     for (const Row& row : rows) {
@@ -302,7 +304,7 @@ TEST_F(DoublePanelsTest, NoOfferAfterTheEnd)
         EXPECT_FALSE(offerPanel->timerStarted);
         scene.match = match;
         scene.match->gameFinished = false;
-        MatchHooks::gameController = [this] { return scene.controller.Handle(); };
+        GameMatchHooks::gameController = [this] { return scene.controller.Handle(); };
     }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Logger.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "match/MatchRecord.h"
 #include "match/MatchRecordError.h"
 #include "match/PeerIds.h"
@@ -64,7 +64,7 @@ TEST_F(GameMatchTest, HumanRecordOfEachColour)
              Row{ MatchTestScene::GUEST_ID, false, MatchTestScene::HOST_ID, "d-04" } }) {
         SCOPED_TRACE(row.viewer);
         scene.userId = row.viewer;
-        MatchHooks::defaultDice = [] { return std::string("d-09"); };
+        GameMatchHooks::defaultDice = [] { return std::string("d-09"); };
         const GameMatch match = Read(GoodRecord());
         EXPECT_EQ(match.matchId, MATCH_ID);
         EXPECT_EQ(
@@ -274,9 +274,9 @@ TEST_F(GameMatchTest, BotRecord)
     GameMatch::makeDiceGenerator
         = [&draws](GameMatch& match) { return std::make_unique<CountingDice>(match, draws); };
     std::vector<std::string> pictures;
-    MatchHooks::loadOpponentPicture
+    GameMatchHooks::loadOpponentPicture
         = [&pictures](const DatabaseEntities::Profile& profile) { pictures.push_back(profile.Name); };
-    MatchHooks::defaultDice = [] { return std::string("d-05"); };
+    GameMatchHooks::defaultDice = [] { return std::string("d-05"); };
     auto bot = std::make_shared<DatabaseEntities::Profile>();
     bot->Name = "Deniz";
     int hosts = 0;

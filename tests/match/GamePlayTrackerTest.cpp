@@ -10,7 +10,7 @@
 
 #include "core/Events.h"
 #include "core/Logger.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "platform/engine/CrashReporter.h"
 #include "tests/match/BusRecorder.h"
 #include "tests/match/MatchTestScene.h"
@@ -75,7 +75,7 @@ TEST_F(GamePlayTrackerTest, HitsOfATurnEarnOneGrantASecondAfterDone)
         moves.emplace_back(owner, reinterpret_cast<MoveRecord*>(&record));
     }
     const std::set<const void*> kills{ &records[0], &records[2], &records[3] };
-    MatchHooks::isKillMove = [&kills](const MoveRecord& record) { return kills.count(&record) > 0; };
+    GameMatchHooks::isKillMove = [&kills](const MoveRecord& record) { return kills.count(&record) > 0; };
 
     Events::ariseHandlers<Events::DONE_CLICKED>(nullptr, moves);
     scene.driver.RunFor(0.95);
@@ -83,7 +83,7 @@ TEST_F(GamePlayTrackerTest, HitsOfATurnEarnOneGrantASecondAfterDone)
     scene.driver.RunFor(0.1);
     EXPECT_EQ(Gems(), std::vector<int>{ 3 });
 
-    MatchHooks::isKillMove = nullptr;
+    GameMatchHooks::isKillMove = nullptr;
     Events::ariseHandlers<Events::DONE_CLICKED>(nullptr, moves);
     scene.driver.RunFor(1.5);
     EXPECT_EQ(Gems(), std::vector<int>{ 3 });

@@ -7,9 +7,9 @@
 
 #include "core/CoreHooks.h"
 #include "core/Events.h"
+#include "match/GameMatchHooks.h"
 #include "match/MatchEndOffers.h"
 #include "match/MatchExit.h"
-#include "match/MatchHooks.h"
 #include "match/MatchResult.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/SceneObject.h"
@@ -23,9 +23,9 @@ class MatchEndTest : public ::testing::Test {
 protected:
     MatchEndTest()
     {
-        MatchHooks::isDoubleXpAdLimited = [this] { return adLimited; };
-        MatchHooks::isDoubleXpAdReady = [this] { return adReady; };
-        MatchHooks::clearGameController = [this] { ++controllerCleared; };
+        GameMatchHooks::isDoubleXpAdLimited = [this] { return adLimited; };
+        GameMatchHooks::isDoubleXpAdReady = [this] { return adReady; };
+        GameMatchHooks::clearGameController = [this] { ++controllerCleared; };
         screen.doubleXPS = { engine::SceneObject::Create("DoubleXp").GetHandle(),
             engine::SceneObject::Create("DoubleXpLabel").GetHandle() };
         screen.winnerRematchButton = engine::SceneObject::Create("winnerRematchButton").GetHandle();
@@ -75,7 +75,7 @@ TEST_F(MatchEndTest, WhoIsOfferedTheDoubleXpVideo)
         adReady = row.ready;
         EXPECT_EQ(MatchEndOffers::OffersDoubleXp(*scene.profile), row.offered);
     }
-    MatchHooks::isDoubleXpAdReady = nullptr;
+    GameMatchHooks::isDoubleXpAdReady = nullptr;
     scene.profile->CountryCode = "de";
     EXPECT_FALSE(MatchEndOffers::OffersDoubleXp(*scene.profile));
 }
@@ -83,7 +83,7 @@ TEST_F(MatchEndTest, WhoIsOfferedTheDoubleXpVideo)
 TEST_F(MatchEndTest, TheResultShowsTheOffers)
 {
     std::int64_t lastAmount = 0;
-    MatchHooks::setLastDoubleXpAmount = [&lastAmount](std::int64_t xp) { lastAmount = xp; };
+    GameMatchHooks::setLastDoubleXpAmount = [&lastAmount](std::int64_t xp) { lastAmount = xp; };
     MatchResult result;
     result.userXPs = 3000;
     scene.profile->CountryCode = "de";
@@ -131,7 +131,7 @@ TEST_F(MatchEndTest, GoToLobbyWaitsForTheResultPopupToHide)
 TEST_F(MatchEndTest, FindNewOpponentSearchesAgainOnceThePopupHid)
 {
     std::vector<std::string> searches;
-    MatchHooks::findGame = [&searches](std::shared_ptr<DatabaseEntities::Board> board) {
+    GameMatchHooks::findGame = [&searches](std::shared_ptr<DatabaseEntities::Board> board) {
         searches.push_back(board ? board->ID : "none");
     };
     ui::Popup& won = scene.MakePopup("youWonPanel");
@@ -149,8 +149,8 @@ TEST_F(MatchEndTest, FindNewOpponentSearchesAgainOnceThePopupHid)
     EXPECT_EQ(controllerCleared, 1);
 
     int testGames = 0;
-    MatchHooks::isDeveloperLayout = [] { return true; };
-    MatchHooks::loadTestGame = [&testGames] { ++testGames; };
+    GameMatchHooks::isDeveloperLayout = [] { return true; };
+    GameMatchHooks::loadTestGame = [&testGames] { ++testGames; };
     MatchExit::FindNewOpponent(nullptr, MatchExit::ResultPanel::Won, won, lost);
     scene.driver.RunFor(0.5);
     EXPECT_EQ(testGames, 1);
@@ -161,9 +161,9 @@ TEST_F(MatchEndTest, RematchOfAFriendDuelOnly)
 {
     ui::Popup& poorMe = scene.MakePopup("rematchUserLowBalancePopup");
     ui::Popup& poorFriend = scene.MakePopup("rematchFriendLowBalancePopup");
-    std::vector<MatchHooks::RematchAnswers> requests;
-    MatchHooks::requestRematch
-        = [&requests](MatchHooks::RematchAnswers answers) { requests.push_back(answers); };
+    std::vector<GameMatchHooks::RematchAnswers> requests;
+    GameMatchHooks::requestRematch
+        = [&requests](GameMatchHooks::RematchAnswers answers) { requests.push_back(answers); };
     MatchExit::Rematch(poorMe, poorFriend);
     EXPECT_TRUE(requests.empty());
 

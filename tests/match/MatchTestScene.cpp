@@ -5,7 +5,7 @@
 #include "core/LevelUpManager.h"
 #include "core/RoutineStartHandler.h"
 #include "core/TimestampResolver.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/realtime/NodeJson.h"
 #include "platform/ui/UiFactory.h"
@@ -41,16 +41,16 @@ MatchTestScene::MatchTestScene(Rendering rendering)
     controller.gemText = ui::UiFactory::CreateLabel(
         ui::Canvas::CreateIfNotFound("GameCanvas", 10).Object(), "gemBalanceText", { 0, 0, 200, 60 }, "");
 
-    MatchHooks::userId = [this] { return userId; };
-    MatchHooks::profile = [this] { return profile; };
-    MatchHooks::selectedBoard = [this] { return selectedBoard; };
-    MatchHooks::currentMatch = [this] { return match; };
-    MatchHooks::gameController = [this] { return controller.Handle(); };
+    GameMatchHooks::userId = [this] { return userId; };
+    GameMatchHooks::profile = [this] { return profile; };
+    GameMatchHooks::selectedBoard = [this] { return selectedBoard; };
+    GameMatchHooks::currentMatch = [this] { return match; };
+    GameMatchHooks::gameController = [this] { return controller.Handle(); };
 }
 
 MatchTestScene::~MatchTestScene()
 {
-    MatchHooks::Reset();
+    GameMatchHooks::Reset();
     CoreHooks::Reset();
     LevelUpManager::resultUserXP = nullptr;
     GameMatch::makeDiceGenerator = nullptr;

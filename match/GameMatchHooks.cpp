@@ -1,5 +1,5 @@
 // Defaults of the hooks that need more than an empty answer.
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 
 #include "core/AppPreferences.h"
 
@@ -10,12 +10,12 @@ constexpr const char* DEFAULT_DICE_ID = "d-01";
 
 } // namespace
 
-std::string MatchHooks::DefaultDice()
+std::string GameMatchHooks::DefaultDice()
 {
     return defaultDice ? defaultDice() : AppPreferences::GetString(SELECTED_DICE_KEY, DEFAULT_DICE_ID);
 }
 
-void MatchHooks::Reset()
+void GameMatchHooks::Reset()
 {
     userId = nullptr;
     defaultDice = nullptr;

@@ -1,8 +1,9 @@
-// What the match code reads from the parts of the game built around it: the
-// account singleton (the signed-in user, the profile, the selected board, the
-// current match), the gameplay scene's controller, the ad service and the
-// match-maker. Their owners fill these in when they start; until then every
-// hook answers "nobody signed in, no match, no controller, no offer".
+// What the match record, the cube and the result read from the parts of the
+// game built around them: the account singleton (the signed-in user, the
+// profile, the selected board, the current match), the gameplay scene's
+// controller, the ad service and the match-maker. Their owners fill these in
+// when they start; until then every hook answers "nobody signed in, no match,
+// no controller, no offer".
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class Profile;
 class Board;
 } // namespace DatabaseEntities
 
-class MatchHooks {
+class GameMatchHooks {
 public:
     // The account singleton.
     // The sign-in service's id of the signed-in user.

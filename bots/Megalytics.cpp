@@ -100,7 +100,9 @@ std::string Megalytics::MegaNameFrom(std::int32_t hash, int number, engine::Rand
 {
     // In 64 bits the absolute value of the most negative hash exists (2147483648).
     const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(hash));
-    std::string name = std::string(MEGA_NAME_PREFIX) + std::to_string(magnitude) + std::to_string(number);
+    std::string name(MEGA_NAME_PREFIX);
+    name += std::to_string(magnitude);
+    name += std::to_string(number);
     const auto length = static_cast<std::size_t>(MEGA_NAME_LENGTH);
     if (name.size() < length) {
         name += RandomString(random, static_cast<int>(length - name.size()), LetterCase::Upper);
@@ -123,7 +125,11 @@ std::int32_t Megalytics::RoundCoins(std::int32_t coins)
 
 std::string Megalytics::AvatarText(int avatar)
 {
-    return (avatar < 10 ? "0" : "") + std::to_string(avatar);
+    std::string text = std::to_string(avatar);
+    if (avatar < 10) {
+        text.insert(text.begin(), '0');
+    }
+    return text;
 }
 
 DatabaseEntities::Profile Megalytics::GenerateProfile(const DatabaseEntities::Board& board)

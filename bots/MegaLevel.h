@@ -47,6 +47,28 @@ public:
     // Where an index 1 to 24 reads a four-value table: its quarter minus one (1-6 give 0, 19-24 3).
     static int ToQuadrant(int index) { return (index - 1) / 6; }
 
+    using Quarters = std::array<int, 4>;
+
+    // One level's constants, by quarter where there are four.
+    struct ScoreTables {
+        Quarters blotHome;
+        Quarters strongHome;
+        Quarters killMove;
+        int off = 0;
+        int deadChecker = 0;
+    };
+
+    // The constants levels 1 and 2 share.
+    struct PlainScores {
+        static constexpr Quarters BLOT_HOME_SCORES = { -3, -2, -2, -2 };
+        static constexpr Quarters STRONG_HOME_SCORES = { 2, 3, 3, 3 };
+        static constexpr Quarters KILL_MOVE_SCORES = { 1, 2, 2, 4 };
+        static constexpr int OFF_SCORE = 6;
+        static constexpr int DEAD_CHECKER_NEGATIVE_SCORE = -2;
+        static constexpr ScoreTables TABLES{ BLOT_HOME_SCORES, STRONG_HOME_SCORES, KILL_MOVE_SCORES,
+            OFF_SCORE, DEAD_CHECKER_NEGATIVE_SCORE };
+    };
+
     // Whether the bot may bear off: its bar is empty and its home and borne-off checkers make 15.
     static bool CanBearOff(const match::Board& board);
     // Neither bar holds a checker and every bot checker has passed every user checker.
@@ -63,17 +85,6 @@ public:
     int trappedMegaCheckersCount = 0;
 
 protected:
-    using Quarters = std::array<int, 4>;
-
-    // One level's constants, by quarter where there are four.
-    struct ScoreTables {
-        Quarters blotHome;
-        Quarters strongHome;
-        Quarters killMove;
-        int off = 0;
-        int deadChecker = 0;
-    };
-
     explicit MegaLevel(const ScoreTables& tables)
         : tables(tables)
     {

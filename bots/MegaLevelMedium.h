@@ -6,14 +6,8 @@
 
 namespace bots {
 
-class MegaPlayer::MegaLevelMedium : public MegaPlayer::MegaLevel {
+class MegaPlayer::MegaLevelMedium : public MegaPlayer::MegaLevel, public MegaPlayer::MegaLevel::PlainScores {
 public:
-    static constexpr Quarters BLOT_HOME_SCORES = { -3, -2, -2, -2 };
-    static constexpr Quarters STRONG_HOME_SCORES = { 2, 3, 3, 3 };
-    static constexpr Quarters KILL_MOVE_SCORES = { 1, 2, 2, 4 };
-    static constexpr int OFF_SCORE = 6;
-    static constexpr int DEAD_CHECKER_NEGATIVE_SCORE = -2;
-
     MegaLevelMedium()
         : MegaLevel(TABLES)
     {
@@ -22,10 +16,6 @@ public:
     std::string_view Label() const override { return "Medium"; }
     // Reads the race from `board` itself (the scene before the play), not from evaluate.
     int score(const match::Board& board, const match::Board::Play& play) const override;
-
-private:
-    static constexpr ScoreTables TABLES{ BLOT_HOME_SCORES, STRONG_HOME_SCORES, KILL_MOVE_SCORES, OFF_SCORE,
-        DEAD_CHECKER_NEGATIVE_SCORE };
 };
 
 } // namespace bots

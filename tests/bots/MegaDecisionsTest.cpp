@@ -7,11 +7,11 @@
 
 #include <array>
 #include <map>
-#include <ostream>
 #include <set>
 #include <string>
 
 #include "tests/bots/LoggedLines.h"
+#include "tests/bots/RowName.h"
 #include "tests/match/BoardText.h"
 
 namespace bots {
@@ -64,11 +64,6 @@ struct ChoiceCase {
     const char* expected;
 };
 
-void PrintTo(const ChoiceCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class ChoiceTest : public testing::TestWithParam<ChoiceCase> { };
 
 TEST_P(ChoiceTest, PicksTheOnlyBestPlay)
@@ -94,8 +89,7 @@ const ChoiceCase CHOICE_CASES[] = {
     { "AggressiveHitsAndBearsOff", AGGRESSIVE, BEAR_OFF_WITH_HIT, TWO_ONE, "f3t2d1-f2t0d2-" },
 };
 
-INSTANTIATE_TEST_SUITE_P(Positions, ChoiceTest, testing::ValuesIn(CHOICE_CASES),
-    [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Positions, ChoiceTest, testing::ValuesIn(CHOICE_CASES), test::RowName());
 
 TEST(MegaDecisionsTest, TiesGoToEitherBestPlayAboutEquallyOften)
 {
@@ -173,11 +167,6 @@ struct AnswerCase {
     DoubleAnswer expected;
 };
 
-void PrintTo(const AnswerCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class AnswerTest : public testing::TestWithParam<AnswerCase> { };
 
 TEST_P(AnswerTest, AnswersTheDouble)
@@ -208,8 +197,7 @@ const AnswerCase ANSWER_CASES[] = {
     { "AheadBy15Accepts", WithPips(85, 100), Redoubling::Allowed, DoubleAnswer::Accept },
 };
 
-INSTANTIATE_TEST_SUITE_P(Positions, AnswerTest, testing::ValuesIn(ANSWER_CASES),
-    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Positions, AnswerTest, testing::ValuesIn(ANSWER_CASES), test::RowName());
 
 TEST(MegaDecisionsTest, PipsCountTheBarAs25)
 {

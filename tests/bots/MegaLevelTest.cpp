@@ -7,13 +7,13 @@
 
 #include <array>
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "bots/MegaLevelAggressive.h"
 #include "bots/MegaLevelMedium.h"
 #include "bots/MegaLevelNooob.h"
 #include "tests/bots/LoggedLines.h"
+#include "tests/bots/RowName.h"
 #include "tests/match/BoardText.h"
 
 namespace bots {
@@ -47,11 +47,6 @@ struct ScoreCase {
     const char* play;
     int expected;
 };
-
-void PrintTo(const ScoreCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class ScoreTest : public testing::TestWithParam<ScoreCase> { };
 
@@ -141,8 +136,7 @@ const ScoreCase SCORE_CASES[] = {
         12 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, ScoreTest, testing::ValuesIn(SCORE_CASES),
-    [](const testing::TestParamInfo<ScoreCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, ScoreTest, testing::ValuesIn(SCORE_CASES), test::RowName());
 
 struct EvaluateCase {
     const char* name;
@@ -153,11 +147,6 @@ struct EvaluateCase {
     bool worthKillingTheUser;
     int trappedMegaCheckersCount;
 };
-
-void PrintTo(const EvaluateCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class EvaluateTest : public testing::TestWithParam<EvaluateCase> { };
 
@@ -185,8 +174,7 @@ const EvaluateCase EVALUATE_CASES[] = {
     { "BearingOffInContact", "u:23x1,3x14 o:6x3,5x3,4x3,3x3,1x3", 6, 23, false, false, 12 },
 };
 
-INSTANTIATE_TEST_SUITE_P(Positions, EvaluateTest, testing::ValuesIn(EVALUATE_CASES),
-    [](const testing::TestParamInfo<EvaluateCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Positions, EvaluateTest, testing::ValuesIn(EVALUATE_CASES), test::RowName());
 
 TEST(MegaLevelTest, KnownNumbersGiveTheirLevels)
 {

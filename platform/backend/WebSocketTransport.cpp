@@ -14,6 +14,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "platform/backend/ServerAddress.h"
 #include "platform/engine/Log.h"
 #include "platform/realtime/HostedServiceProtocol.h"
 
@@ -33,26 +34,6 @@ constexpr const char* SIGNED_OUT_AUTH_ID = "auth-signed-out";
 // A failed refresh is tried again while at least this much of the sign-in is left.
 constexpr auto MIN_REFRESH_RETRY = std::chrono::seconds(1);
 
-struct ServerAddress {
-    std::string host;
-    std::string port;
-};
-
-ServerAddress ParseUrl(const std::string& url)
-{
-    constexpr std::string_view SCHEME = "ws://";
-    if (url.rfind(SCHEME, 0) != 0) {
-        throw std::invalid_argument("server address must start with ws://: " + url);
-    }
-    std::string rest = url.substr(SCHEME.size());
-    rest = rest.substr(0, rest.find('/'));
-    const auto colon = rest.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
-        throw std::invalid_argument("server address needs a host and a port: " + url);
-    }
-    return { rest.substr(0, colon), rest.substr(colon + 1) };
-}
-
 } // namespace
 
 class WebSocketTransport::Connection : public std::enable_shared_from_this<Connection> {
@@ -60,7 +41,7 @@ public:
     Connection(const Options& options, TokenProvider tokens, TokenRefresher refresher,
         std::atomic<bool>& connected, Handlers handlers)
         : options(options)
-        , address(ParseUrl(options.serverUrl))
+        , address(ServerAddress::Parse(options.serverUrl))
         , tokens(std::move(tokens))
         , refresher(std::move(refresher))
         , connected(connected)
@@ -161,7 +142,7 @@ private:
         stream->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
         stream->read_message_max(options.maxMessageBytes);
         const std::string target = std::string(protocol::WEBSOCKET_PATH) + "/" + options.instance;
-        stream->async_handshake(address.host + ":" + address.port, target,
+        stream->async_handshake(address.HostAndPort(), target,
             [self = shared_from_this(), stream](beast::error_code handshakeError) {
                 if (!self->Current(stream)) {
                     return;
@@ -375,7 +356,7 @@ WebSocketTransport::WebSocketTransport(Options options, TokenProvider tokens, To
     , tokens(std::move(tokens))
     , refresher(std::move(refresher))
 {
-    ParseUrl(this->options.serverUrl);
+    ServerAddress::Parse(this->options.serverUrl);
 }
 
 WebSocketTransport::~WebSocketTransport()

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <stdexcept>
 
 namespace match {
@@ -661,7 +660,7 @@ void Board::MoveChecker(int player, const Move& move)
     Require(move.fromPip >= BEAR_OFF && move.fromPip <= BAR && move.toPip >= BEAR_OFF && move.toPip < BAR,
         "Board: a move off the board");
     Counts& own = checkers[RequirePlayer(player)];
-    assert(own[move.fromPip] > 0);
+    Require(own[move.fromPip] > 0, "Board: a move from a point without a checker");
     --own[move.fromPip];
     ++own[move.toPip];
     if (move.toPip > BEAR_OFF && move.toPip < BAR) {

@@ -6,6 +6,8 @@
 #include <bit>
 #include <stdexcept>
 
+#include "match/BoardView.h"
+
 namespace match {
 namespace {
 
@@ -650,6 +652,22 @@ Board::Plays Board::FindAllPlays(const Board& board, int player, const Movements
     AllPlays collect{ result.plays };
     search.Search<0>(collect);
     return result;
+}
+
+Board::Board(const BoardView& scene)
+{
+    for (const auto& point : scene.homeContainers) {
+        if (point->IsUserHome()) {
+            checkers[PLAYER_USER][static_cast<std::size_t>(point->homeNumber)] = point->CountCheckers();
+        } else {
+            checkers[PLAYER_OPPONENT][static_cast<std::size_t>(BAR - point->homeNumber)]
+                = point->CountCheckers();
+        }
+    }
+    checkers[PLAYER_USER][BEAR_OFF] = scene.GetOffCheckerContainer(true).CountCheckers();
+    checkers[PLAYER_USER][BAR] = scene.GetDeadCheckerContainer(true).CountCheckers();
+    checkers[PLAYER_OPPONENT][BEAR_OFF] = scene.GetOffCheckerContainer(false).CountCheckers();
+    checkers[PLAYER_OPPONENT][BAR] = scene.GetDeadCheckerContainer(false).CountCheckers();
 }
 
 void Board::MoveChecker(int player, const Move& move)

@@ -94,7 +94,8 @@ engine::Routine Sagemind::Detect()
 engine::Routine Sagemind::Play(Board::Play play)
 {
     autoEating = true;
-    for (const Board::Move& move : play) {
+    for (int index = 0; index < play.CountMoves(); ++index) {
+        const Board::Move move = play.GetMove(index);
         BoardView* const view = gameController.Get();
         if (view == nullptr || view->moveController == nullptr) {
             autoEating = false;

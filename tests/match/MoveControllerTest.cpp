@@ -64,9 +64,9 @@ TEST(MoveControllerTest, ATapTakesTheFarthestMoveOrBearsOff)
         // Either die: the lower-numbered point.
         { OPENING, { 6, 5 }, 13, "u:24x2,13x4,8x3,7x1,6x5 o:24x2,13x5,8x3,6x5" },
         // Bearing off allowed: the tray.
-        { "u:5x3,4x2 o:24x15", { 6, 5 }, 5, "u:5x2,4x2,0x11 o:24x15" },
+        { "u:5x3,4x2 o:1x15", { 6, 5 }, 5, "u:5x2,4x2,0x11 o:1x15" },
         // Bearing off with a die larger than the highest point.
-        { "u:3x2 o:24x15", { 6, 5 }, 3, "u:3x1,0x14 o:24x15" },
+        { "u:3x2 o:1x15", { 6, 5 }, 3, "u:3x1,0x14 o:1x15" },
     };
     for (const Row& row : rows) {
         BoardScene scene(row.position);
@@ -80,7 +80,7 @@ TEST(MoveControllerTest, ATapTakesTheFarthestMoveOrBearsOff)
 
 TEST(MoveControllerTest, BearingOffMarksTheSmallestDieThatReaches)
 {
-    BoardScene scene("u:3x1,2x1 o:24x15");
+    BoardScene scene("u:3x1,2x1 o:1x15");
     scene.Roll(5, 4);
     scene.Tap(scene.TopOf(scene.Point(3)));
     scene.Settle();
@@ -88,7 +88,7 @@ TEST(MoveControllerTest, BearingOffMarksTheSmallestDieThatReaches)
     scene.Tap(scene.TopOf(scene.Point(2)));
     scene.Settle();
     EXPECT_TRUE(scene.dice->IsAllDone());
-    EXPECT_EQ(scene.Position(), "u:0x15 o:24x15");
+    EXPECT_EQ(scene.Position(), "u:0x15 o:1x15");
 }
 
 TEST(MoveControllerTest, ACheckerOnTheBarMustEnterFirstAndATapEntersWithTheSecondDie)

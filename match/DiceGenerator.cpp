@@ -9,6 +9,14 @@
 #include "core/TimestampResolver.h"
 #include "match/MatchHooks.h"
 
+namespace {
+
+// The side prefixes of a roll.
+constexpr char HOST = 'h';
+constexpr char GUEST = 'g';
+
+} // namespace
+
 std::optional<DiceGenerator::BoardLimits> DiceGenerator::LimitsFor(const std::string& boardId)
 {
     static const std::map<std::string, BoardLimits, std::less<>> TABLE = {
@@ -114,12 +122,12 @@ DiceGenerator::Roll DiceGenerator::GenerateDiceNumbers(const Turn& match)
             roll.numbers = DrawPair();
         }
         // The host's die is the first; the higher die starts.
-        roll.turn = roll.numbers[0] > roll.numbers[1] ? "h" : "g";
+        roll.turn = std::string(1, roll.numbers[0] > roll.numbers[1] ? HOST : GUEST);
     } else {
         do {
             roll.numbers = DrawPair();
         } while (!Accept(roll.numbers, match.isMyTurn));
-        roll.turn = match.isMyTurn == match.isHost ? "h" : "g";
+        roll.turn = std::string(1, match.isMyTurn == match.isHost ? HOST : GUEST);
     }
     lastNumbers = roll.numbers;
     Logger::Log("DG:Dice1: " + std::to_string(roll.numbers[0]) + ", Dice2: " + std::to_string(roll.numbers[1])

@@ -1,6 +1,8 @@
 // Pick-up, drop, tap, undo and the opponent's moves.
 #include "match/MoveController.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -27,7 +29,7 @@ const char* TrueFalse(bool value)
 
 std::string Piece(int from, int to, int die)
 {
-    return "f" + std::to_string(from) + "t" + std::to_string(to) + "d" + std::to_string(die) + "-";
+    return fmt::format("f{}t{}d{}-", from, to, die);
 }
 
 void Finish(const ActionQueue::Job& job)

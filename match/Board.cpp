@@ -654,6 +654,16 @@ Board::Plays Board::FindAllPlays(const Board& board, int player, const Movements
     return result;
 }
 
+Board Board::Opening()
+{
+    Counts side{};
+    side[24] = 2;
+    side[13] = 5;
+    side[8] = 3;
+    side[6] = 5;
+    return Board(side, side);
+}
+
 Board::Board(const BoardView& scene)
 {
     for (const auto& point : scene.homeContainers) {

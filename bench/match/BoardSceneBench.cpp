@@ -11,108 +11,39 @@
 #include <string>
 #include <thread>
 
-#include "core/ActionQueue.h"
-#include "core/Constants.h"
-#include "match/BoardSceneBuilder.h"
-#include "match/BoardView.h"
-#include "match/CheckerInfo.h"
-#include "match/DiceRoller.h"
 #include "match/DragHandler.h"
-#include "match/MatchHooks.h"
-#include "match/MoveController.h"
 #include "platform/engine/LogCapture.h"
-#include "platform/engine/TestDriver.h"
 #include "platform/render/sdl/BandedSoftwareRenderer.h"
-#include "platform/ui/UiSystem.h"
+#include "tests/match/BoardScene.h"
 
 namespace {
 
 using match::Board;
 
-class BenchMatch : public MatchStatus {
-public:
-    bool isHost() const override { return true; }
-    bool isBot() const override { return true; }
-    bool isMyTurn() const override { return true; }
-    bool turnDecided() const override { return true; }
-    bool gameFinished() const override { return false; }
-    std::string userDice() const override { return "d-01"; }
-    std::string opponentDice() const override { return "d-02"; }
-    std::array<int, 2> rollNumbers() const override { return { 6, 5 }; }
-    std::string ToString() const override { return "BenchMatch"; }
-};
-
-Board Opening()
+// The board scene of the tests, with every checker flying to the point six further on (the
+// picture only; colours mix).
+void LaunchAll(match::test::BoardScene& scene)
 {
-    Board::Counts side{};
-    side[24] = 2;
-    side[13] = 5;
-    side[8] = 3;
-    side[6] = 5;
-    return Board(side, side);
+    std::vector<CheckerInfo*> all;
+    for (const auto& point : scene.view->homeContainers) {
+        all.insert(all.end(), point->checkers.begin(), point->checkers.end());
+    }
+    for (CheckerInfo* checker : all) {
+        scene.view->GetHomeByNumber((checker->homeNumber + 5) % 24 + 1)->SeizeChecker(*checker, true);
+    }
 }
 
-// The board of the gameplay scene with the opening position, as the scene controller sets it up.
-struct Scene {
-    explicit Scene(render::Renderer& renderer)
-        : ui(ui::UiSystem::Install(renderer))
-    {
-        MatchHooks::currentMatch = [this] { return &match; };
-        driver.Scenes().Register(
-            std::string(Constants::GAMEPLAY_SCENE), Constants::GAMEPLAY_SCENE_INDEX, [](engine::Scene&) {});
-        driver.Scenes().Load(std::string(Constants::GAMEPLAY_SCENE));
-        BoardSceneBuilder::CreateCamera();
-        engine::SceneObject::Create("ActionQueue").AddComponent<ActionQueue>();
-        view = &BoardSceneBuilder::Build();
-        view->match = &match;
-        view->CreateTrays();
-        view->CreatePoints();
-        view->PlaceCheckers(Opening());
-        dice = std::make_unique<DiceRoller>(*view);
-        view->diceRoller = dice.get();
-        moves = std::make_unique<MoveController>(*view);
-        view->moveController = moves.get();
-        dice->Start();
-        driver.RunFrames(1);
-    }
-    ~Scene()
-    {
-        moves.reset();
-        dice.reset();
-        MatchHooks::Reset();
-    }
-
-    // Every checker takes off for the point six further on (the picture only; colours mix).
-    void LaunchAll()
-    {
-        std::vector<CheckerInfo*> all;
-        for (const auto& point : view->homeContainers) {
-            all.insert(all.end(), point->checkers.begin(), point->checkers.end());
-        }
-        for (CheckerInfo* checker : all) {
-            view->GetHomeByNumber((checker->homeNumber + 5) % 24 + 1)->SeizeChecker(*checker, true);
-        }
-    }
-    bool AnyFlying() const
-    {
-        for (const auto& point : view->homeContainers) {
-            for (const CheckerInfo* checker : point->checkers) {
-                if (checker->IsFlying()) {
-                    return true;
-                }
+bool AnyFlying(const match::test::BoardScene& scene)
+{
+    for (const auto& point : scene.view->homeContainers) {
+        for (const CheckerInfo* checker : point->checkers) {
+            if (checker->IsFlying()) {
+                return true;
             }
         }
-        return false;
     }
-
-    engine::LogCapture quiet;
-    engine::TestDriver driver;
-    ui::UiSystem& ui;
-    BenchMatch match;
-    BoardView* view = nullptr;
-    std::unique_ptr<DiceRoller> dice;
-    std::unique_ptr<MoveController> moves;
-};
+    return false;
+}
 
 int Bands()
 {
@@ -121,10 +52,12 @@ int Bands()
 
 void BM_BoardSceneFrame(benchmark::State& state)
 {
-    render::BandedSoftwareRenderer renderer(1080, 1920, Bands());
-    Scene scene(renderer);
+    engine::LogCapture quiet;
+    auto banded = std::make_unique<render::BandedSoftwareRenderer>(1080, 1920, Bands());
+    const render::BandedSoftwareRenderer& renderer = *banded;
+    match::test::BoardScene scene(Board::Opening(), std::move(banded));
     // The fingerprint frame: a fixed number of frames into the first flight.
-    scene.LaunchAll();
+    LaunchAll(scene);
     scene.driver.RunFrames(12);
     std::uint64_t checksum = 0;
     for (int y = 0; y < 1920; y += 37) {
@@ -134,8 +67,8 @@ void BM_BoardSceneFrame(benchmark::State& state)
     }
     std::int64_t frames = 0;
     for (auto _ : state) {
-        if (!scene.AnyFlying()) {
-            scene.LaunchAll();
+        if (!AnyFlying(scene)) {
+            LaunchAll(scene);
         }
         scene.driver.RunFrames(1);
         ++frames;
@@ -149,8 +82,8 @@ BENCHMARK(BM_BoardSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DragPickUp(benchmark::State& state)
 {
-    render::BandedSoftwareRenderer renderer(1080, 1920, 1);
-    Scene scene(renderer);
+    engine::LogCapture quiet;
+    match::test::BoardScene scene(Board::Opening(), std::make_unique<render::HeadlessRenderer>());
     scene.dice->diceNumbers = { 6, 5, DiceRoller::UNDEFINED, DiceRoller::UNDEFINED };
     scene.dice->isDiceRolled = true;
     scene.moves->GeneratePlays();

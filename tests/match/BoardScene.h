@@ -1,7 +1,7 @@
-// A gameplay board on the headless engine for tests: the gameplay scene loaded, the UI installed
-// with a recording renderer, the board built with a position, the dice roller and the move
-// controller linked as the scene controller links them, and a match the test steers. Pointer
-// helpers press, hold, move and release at a point's checkers between frames.
+// A gameplay board on the headless engine for tests and benchmarks: the gameplay scene loaded, the
+// UI installed with a recording renderer (or another), the board built with a position, the dice roller and
+// the move controller linked as the scene controller links them, and a match the test steers. Pointer helpers
+// press, hold, move and release at a point's checkers between frames.
 #pragma once
 
 #include <array>
@@ -80,7 +80,13 @@ public:
 
     explicit BoardScene(std::string_view position = OPENING,
         std::unique_ptr<render::HeadlessRenderer> headless = std::make_unique<render::HeadlessRenderer>())
-        : renderer(std::move(headless))
+        : BoardScene(ParseBoard(position), std::move(headless))
+    {
+    }
+    // Any renderer (the benchmarks draw with the banded one); `headless` is set when it records.
+    BoardScene(const Board& position, std::unique_ptr<render::Renderer> output)
+        : renderer(std::move(output))
+        , headless(dynamic_cast<render::HeadlessRenderer*>(renderer.get()))
         , ui(ui::UiSystem::Install(*renderer))
     {
         MatchHooks::currentMatch = [this] { return &match; };
@@ -93,7 +99,7 @@ public:
         view->match = &match;
         view->CreateTrays();
         view->CreatePoints();
-        view->PlaceCheckers(ParseBoard(position));
+        view->PlaceCheckers(position);
         dice = std::make_unique<DiceRoller>(*view);
         view->diceRoller = dice.get();
         moves = std::make_unique<MoveController>(*view);
@@ -162,7 +168,8 @@ public:
     std::string Position() const { return BoardText(Board(*view)); }
 
     engine::TestDriver driver;
-    std::unique_ptr<render::HeadlessRenderer> renderer;
+    std::unique_ptr<render::Renderer> renderer;
+    render::HeadlessRenderer* headless;
     ui::UiSystem& ui;
     FakeMatch match;
     ActionQueue* queue = nullptr;

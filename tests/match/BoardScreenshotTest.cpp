@@ -28,7 +28,7 @@ TEST(BoardScreenshotTest, TheBoardIsDrawnWhereTheStacksAre)
         std::make_unique<render::HeadlessRenderer>(1080, 1920));
     scene.Roll(6, 3);
     scene.ui.Render();
-    const render::HeadlessRenderer& image = *scene.renderer;
+    const render::HeadlessRenderer& image = *scene.headless;
     const auto at = [&](render::Vec3 world) { return ColourOf(image.PixelAtDesign(scene.Screen(world))); };
     const auto top = [&](const CheckerContainer& stack) {
         return at(stack.GetLastChecker()->GetTransform().Position());
@@ -73,7 +73,7 @@ TEST(BoardScreenshotTest, ALiftedCheckerLightsItsTargets)
     scene.Roll(6, 5);
     scene.Hold(scene.TopOf(scene.Point(13)), scene.PointAt(9));
     scene.ui.Render();
-    const render::HeadlessRenderer& image = *scene.renderer;
+    const render::HeadlessRenderer& image = *scene.headless;
     // Above their stacks the lit points glow golden: the red 7 against the unlit red 9, the cream
     // 8 against the unlit cream 10.
     const auto base = [&](int point) {

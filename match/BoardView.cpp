@@ -1,6 +1,8 @@
 // Stack creation, the checker factory and the lookups.
 #include "match/BoardView.h"
 
+#include <stdexcept>
+
 #include "match/Board.h"
 #include "match/BoardCoord.h"
 #include "match/CheckerInfo.h"
@@ -93,6 +95,12 @@ void BoardView::CreatePoints()
 
 void BoardView::PlaceCheckers(const match::Board& position)
 {
+    for (int point = 1; point < match::Board::BAR; ++point) {
+        if (position.checkers[0][static_cast<std::size_t>(point)] > 0
+            && position.checkers[1][static_cast<std::size_t>(match::Board::BAR - point)] > 0) {
+            throw std::invalid_argument("BoardView: both sides on point " + std::to_string(point));
+        }
+    }
     for (int player : { match::Board::PLAYER_USER, match::Board::PLAYER_OPPONENT }) {
         const bool user = player == match::Board::PLAYER_USER;
         const match::Board::Counts& counts = position.checkers[static_cast<std::size_t>(player)];

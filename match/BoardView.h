@@ -50,7 +50,8 @@ public:
     void CreateTrays();
     // One point stack for each child of homesContainer that carries a BoardCoord, in child order.
     void CreatePoints();
-    // Checkers for every count of the position (the user's in its numbering, the opponent's mirrored).
+    // Checkers for every count of the position (the user's in its numbering, the opponent's
+    // mirrored). A position with both sides on one point is a caller's fault: std::invalid_argument.
     void PlaceCheckers(const match::Board& position);
     // Removes every checker (a developer layout starts from an empty board).
     void ClearCheckers();

@@ -71,6 +71,13 @@ TEST(BoardViewTest, OpeningPositionFillsTheStacksTheRulesEngineReadsBack)
     EXPECT_EQ(scene.moves->calculateRemainMoves(false), 167);
 }
 
+TEST(BoardViewTest, APositionWithBothSidesOnOnePointIsRefused)
+{
+    BoardScene scene("u: o:");
+    EXPECT_THROW(scene.view->PlaceCheckers(ParseBoard("u:6x1 o:19x1")), std::invalid_argument);
+    EXPECT_EQ(scene.Position(), "u:0x15 o:0x15");
+}
+
 TEST(BoardViewTest, HostPlaysWhite)
 {
     for (const bool host : { true, false }) {

@@ -64,6 +64,40 @@ DiceGenerator::DiceGenerator(const Setup& setup)
     maxTwinCount = Draw(MAX_TWIN_COUNT);
 }
 
+DiceGenerator::DiceGenerator(GameMatch& owner, const Setup& setup)
+    : DiceGenerator(setup)
+{
+    match = &owner;
+}
+
+void DiceGenerator::Install()
+{
+    GameMatch::makeDiceGenerator
+        = [](GameMatch& owner) { return std::make_unique<DiceGenerator>(owner, CurrentSetup()); };
+}
+
+void DiceGenerator::GenerateDiceNumbers()
+{
+    if (match == nullptr) {
+        return;
+    }
+    const Roll roll
+        = DrawRoll({ match->turnDecided, match->isMyTurn, match->isHost, match->rollTimestampOffset });
+    GameMatch::Dice& dice = match->dice;
+    dice.numbers = roll.numbers;
+    if (!roll.rerolls.empty()) {
+        if (!dice.rerolls) {
+            dice.rerolls.emplace();
+        }
+        dice.rerolls->insert(dice.rerolls->end(), roll.rerolls.begin(), roll.rerolls.end());
+    }
+    dice.turn = roll.turn;
+    match->rollTimestamp = roll.rollTimestamp;
+    if (roll.offsetUsed) {
+        match->rollTimestampOffset = 0.0F;
+    }
+}
+
 int DiceGenerator::Draw(Range range)
 {
     // The engine's whole-number ranges leave out their top; these include it.
@@ -112,10 +146,10 @@ bool DiceGenerator::Accept(const std::array<int, 2>& roll, bool isMyTurn)
     return false;
 }
 
-DiceGenerator::Roll DiceGenerator::GenerateDiceNumbers(const Turn& match)
+DiceGenerator::Roll DiceGenerator::DrawRoll(const Turn& turn)
 {
     Roll roll;
-    if (!match.turnDecided) {
+    if (!turn.turnDecided) {
         roll.numbers = DrawPair();
         while (roll.numbers[0] == roll.numbers[1]) {
             roll.rerolls.push_back(roll.numbers);
@@ -126,16 +160,16 @@ DiceGenerator::Roll DiceGenerator::GenerateDiceNumbers(const Turn& match)
     } else {
         do {
             roll.numbers = DrawPair();
-        } while (!Accept(roll.numbers, match.isMyTurn));
-        roll.turn = std::string(1, match.isMyTurn == match.isHost ? HOST : GUEST);
+        } while (!Accept(roll.numbers, turn.isMyTurn));
+        roll.turn = std::string(1, turn.isMyTurn == turn.isHost ? HOST : GUEST);
     }
     lastNumbers = roll.numbers;
     Logger::Log("DG:Dice1: " + std::to_string(roll.numbers[0]) + ", Dice2: " + std::to_string(roll.numbers[1])
-        + ", " + (match.isMyTurn ? "User" : "Mega") + (roll.numbers[0] == roll.numbers[1] ? ", TWIN" : ""));
-    Logger::Log("DG:TimestampOffset: " + std::to_string(match.rollTimestampOffset));
+        + ", " + (turn.isMyTurn ? "User" : "Mega") + (roll.numbers[0] == roll.numbers[1] ? ", TWIN" : ""));
+    Logger::Log("DG:TimestampOffset: " + std::to_string(turn.rollTimestampOffset));
     roll.rollTimestamp = TimestampResolver::GetServerCurrentTimestamp();
-    if (match.rollTimestampOffset > 0.0f) {
-        const auto extra = static_cast<std::int64_t>(static_cast<double>(match.rollTimestampOffset) * 1000.0);
+    if (turn.rollTimestampOffset > 0.0f) {
+        const auto extra = static_cast<std::int64_t>(static_cast<double>(turn.rollTimestampOffset) * 1000.0);
         Logger::Log("DG:TimestampOffset:Extra: " + std::to_string(extra));
         roll.rollTimestamp -= extra;
         roll.offsetUsed = true;

@@ -4,14 +4,8 @@
 // depends on the stake board and on whether the player joined today, and handed out alternately.
 // It has its own random stream, seeded once (from the system, or by a test).
 //
-// The bot match owns one and, at each roll, passes what it reads of the match and copies the
-// result back:
-//
-//     const DiceGenerator::Roll roll = diceGenerator->GenerateDiceNumbers(
-//         { turnDecided, isMyTurn, isHost, rollTimestampOffset });
-//     dice.numbers = roll.numbers; dice.rerolls = roll.rerolls; dice.turn = roll.turn;
-//     rollTimestamp = roll.rollTimestamp;
-//     if (roll.offsetUsed) { rollTimestampOffset = 0; }
+// A bot match owns one (Install makes GameMatch create it): GenerateDiceNumbers draws the next
+// roll into the match, DrawRoll is the same draw handed back for a caller to use.
 #pragma once
 
 #include <array>
@@ -20,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "match/GameMatch.h"
 #include "platform/engine/Random.h"
 
-class DiceGenerator {
+class DiceGenerator : public GameMatch::DiceSource {
 public:
     // Inclusive ranges of a side's doubles limit.
     struct Range {
@@ -75,9 +70,14 @@ public:
     };
 
     explicit DiceGenerator(const Setup& setup);
+    DiceGenerator(GameMatch& match, const Setup& setup);
+    // Every bot match from now on gets a generator made from the current setup.
+    static void Install();
 
-    // Needs the server clock.
-    Roll GenerateDiceNumbers(const Turn& match);
+    // The next roll into the match: its dice, the tied opening pairs, the side to move and the
+    // roll's stamp (an offset is used once and cleared). Needs the server clock.
+    void GenerateDiceNumbers() override;
+    Roll DrawRoll(const Turn& turn);
     int GetMaxTwinCount(bool isMyTurn) const;
 
     std::array<int, 2> lastNumbers{ 0, 0 };
@@ -95,5 +95,6 @@ private:
     // Whether a drawn later roll is kept, with the warning of a refusal.
     bool Accept(const std::array<int, 2>& roll, bool isMyTurn);
 
+    GameMatch* match = nullptr;
     engine::Random random;
 };

@@ -9,6 +9,7 @@
 
 #include "core/DatabaseEntities/Profile.h"
 #include "core/TimestampResolver.h"
+#include "match/GameMatchHooks.h"
 #include "match/MatchHooks.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/engine/TestDriver.h"
@@ -46,7 +47,7 @@ TEST_F(DiceGeneratorTest, TheOpeningIsDrawnAgainUntilTheDiceDifferAndTheHigherDi
     int withTies = 0;
     for (std::uint64_t seed = 1; seed <= SEEDS; ++seed) {
         DiceGenerator dice = Make("b-01", 10, seed);
-        const DiceGenerator::Roll opening = dice.GenerateDiceNumbers({ false, false, true, 0 });
+        const DiceGenerator::Roll opening = dice.DrawRoll({ false, false, true, 0 });
         EXPECT_NE(opening.numbers[0], opening.numbers[1]) << "seed " << seed;
         EXPECT_EQ(opening.turn, opening.numbers[0] > opening.numbers[1] ? "h" : "g") << "seed " << seed;
         for (const auto& tie : opening.rerolls) {
@@ -65,11 +66,11 @@ TEST_F(DiceGeneratorTest, OverALongRunDoublesAreRationedAndTakeTurnsAndNoRollRep
     for (const std::string board : { "b-01", "b-04", "b-07", "b-15", "unknown" }) {
         for (std::uint64_t seed = 1; seed <= 40; ++seed) {
             DiceGenerator dice = Make(board, 30, seed);
-            bool myTurn = dice.GenerateDiceNumbers({ false, false, true, 0 }).turn == "h";
+            bool myTurn = dice.DrawRoll({ false, false, true, 0 }).turn == "h";
             std::array<int, 2> last{ 0, 0 };
             std::map<bool, int> doubles;
             for (int roll = 0; roll < 400; ++roll) {
-                const DiceGenerator::Roll drawn = dice.GenerateDiceNumbers({ true, myTurn, true, 0 });
+                const DiceGenerator::Roll drawn = dice.DrawRoll({ true, myTurn, true, 0 });
                 if (roll > 0) {
                     const bool repeated
                         = drawn.numbers == last || drawn.numbers == std::array{ last[1], last[0] };
@@ -140,16 +141,15 @@ TEST_F(DiceGeneratorTest, InTheFirstDaysTheUserGetsItsDoublesWhenDueAndNoneOnABo
         DiceGenerator listed = Make("b-01", 2, seed);
         ASSERT_TRUE(listed.isFtue);
         for (DiceGenerator* dice : { &unlisted, &listed }) {
-            dice->GenerateDiceNumbers({ false, false, true, 0 });
+            dice->DrawRoll({ false, false, true, 0 });
         }
         int unlistedDoubles = 0;
         int userDoubles = 0;
         for (int roll = 0; roll < 300; ++roll) {
             const bool myTurn = roll % 2 == 0;
-            unlistedDoubles
-                += IsDouble(unlisted.GenerateDiceNumbers({ true, myTurn, true, 0 }).numbers) ? 1 : 0;
+            unlistedDoubles += IsDouble(unlisted.DrawRoll({ true, myTurn, true, 0 }).numbers) ? 1 : 0;
             // The bot never rolls here: the user's doubles do not wait for the bot's.
-            userDoubles += IsDouble(listed.GenerateDiceNumbers({ true, true, true, 0 }).numbers) ? 1 : 0;
+            userDoubles += IsDouble(listed.DrawRoll({ true, true, true, 0 }).numbers) ? 1 : 0;
         }
         EXPECT_EQ(unlistedDoubles, 0) << "seed " << seed;
         EXPECT_EQ(userDoubles, (listed.userMaxTwinCount + 1) / 2) << "seed " << seed;
@@ -159,11 +159,11 @@ TEST_F(DiceGeneratorTest, InTheFirstDaysTheUserGetsItsDoublesWhenDueAndNoneOnABo
 TEST_F(DiceGeneratorTest, AnOffsetStampsTheRollEarlierOnce)
 {
     DiceGenerator dice = Make("b-01", 10, 7);
-    dice.GenerateDiceNumbers({ false, false, true, 0 });
-    const DiceGenerator::Roll late = dice.GenerateDiceNumbers({ true, true, true, 12.5f });
+    dice.DrawRoll({ false, false, true, 0 });
+    const DiceGenerator::Roll late = dice.DrawRoll({ true, true, true, 12.5f });
     EXPECT_EQ(late.rollTimestamp, TimestampResolver::GetServerCurrentTimestamp() - 12'500);
     EXPECT_TRUE(late.offsetUsed);
-    const DiceGenerator::Roll next = dice.GenerateDiceNumbers({ true, false, true, 0 });
+    const DiceGenerator::Roll next = dice.DrawRoll({ true, false, true, 0 });
     EXPECT_EQ(next.rollTimestamp, TimestampResolver::GetServerCurrentTimestamp());
     EXPECT_FALSE(next.offsetUsed);
 }
@@ -182,6 +182,35 @@ TEST_F(DiceGeneratorTest, TheSetupReadsTheSessionsBoardAndTheDaysSinceJoining)
     EXPECT_EQ(alone.boardId, "");
     EXPECT_FALSE(alone.daysPassedSinceJoin.has_value());
     EXPECT_FALSE(DiceGenerator(alone).isFtue);
+}
+
+TEST_F(DiceGeneratorTest, ABotMatchDrawsItsRollsIntoItselfAndTheBoardReadsThem)
+{
+    DiceGenerator::Install();
+    auto match = std::make_shared<GameMatch>(GameMatch::OpponentKind::Bot, nullptr);
+    GameMatch::makeDiceGenerator = nullptr;
+    ASSERT_NE(match->diceGenerator, nullptr);
+    const GameMatch::Dice& dice = match->dice;
+    EXPECT_NE(dice.numbers[0], dice.numbers[1]);
+    EXPECT_EQ(dice.turn, dice.numbers[0] > dice.numbers[1] ? "h" : "g");
+    EXPECT_EQ(match->rollTimestamp, NOW);
+    match->turnDecided = true;
+    match->isMyTurn = true;
+    match->rollTimestampOffset = 12.5F;
+    const std::array<int, 2> opening = dice.numbers;
+    match->Roll();
+    EXPECT_NE(dice.numbers, opening);
+    EXPECT_EQ(dice.turn, match->isHost ? "h" : "g");
+    EXPECT_EQ(match->rollTimestamp, NOW - 12'500);
+    EXPECT_EQ(match->rollTimestampOffset, 0.0F);
+
+    GameMatchHooks::currentMatch = [&] { return match; };
+    const MatchStatus* status = MatchHooks::CurrentMatch();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isBot());
+    EXPECT_EQ(status->rollNumbers(), dice.numbers);
+    GameMatchHooks::Reset();
+    EXPECT_EQ(MatchHooks::CurrentMatch(), nullptr);
 }
 
 } // namespace

@@ -323,10 +323,13 @@ void Backgammon::LoadAvatar(const DatabaseEntities::Profile* profile, engine::Ha
         [image, own, imageId, request](std::shared_ptr<render::Texture> texture) {
             auto& requests = AvatarRequests();
             const auto latest = requests.find(imageId);
-            if (!image || latest == requests.end() || latest->second != request) {
+            if (latest == requests.end() || latest->second != request) {
                 return;
             }
             requests.erase(latest);
+            if (!image) {
+                return;
+            }
             if (!texture) {
                 Logger::LogError("FB: PictureError");
                 Show(image, loadAvatar(own));

@@ -344,6 +344,9 @@ void MoveController::dragFinished(bool clickMode, bool, bool autoMove)
     record->isKillMove = isKill;
     record->blockUndo = autoMove;
     moveRecords.push_back(record);
+    // The opening's plays may have been found for the side named before the decision; both
+    // sides start alike, and from the first move on they are the user's.
+    finalMoves->player = Board::PLAYER_USER;
     finalMoves->Move(from, to, die);
     Logger::Log("CheckerMovedFrom " + std::to_string(source.homeNumber)
         + ", to: " + std::to_string(target->homeNumber));
@@ -426,8 +429,7 @@ void MoveController::UndoMove(std::shared_ptr<MoveRecord> record, bool, const Ac
         point->setDraggable(false);
     }
     RefreshRemainMovesUi();
-    const int side = record->isUserChecker ? Board::PLAYER_USER : Board::PLAYER_OPPONENT;
-    if (finalMoves && finalMoves->player == side) {
+    if (finalMoves) {
         finalMoves->Undo();
     }
     if (view.diceRoller != nullptr) {

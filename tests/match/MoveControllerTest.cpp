@@ -298,6 +298,38 @@ TEST_F(RemoteMoveTest, AMoveThatArrivesWhileTheDiceStillRollIsCheckedAgainstTheM
     EXPECT_EQ(scene.Position(), "u:24x2,13x5,8x3,6x5 o:24x1,20x1,13x4,10x1,8x3,6x5");
 }
 
+TEST(OpeningTest, PlaysFoundBeforeTheDecisionServeTheStarterAndNotTheNextRoll)
+{
+    BoardScene scene;
+    scene.match.myTurn = false;
+    scene.match.decided = false;
+    scene.match.roll = { 6, 5 };
+    scene.dice->Roll(6, 5, true);
+    scene.driver.RunUntil([&] { return !scene.dice->IsRolling(); }, 5.0);
+    // The user starts after all, with the opening dice.
+    scene.match.myTurn = true;
+    scene.match.decided = true;
+    scene.moves->HighlightDraggableHomes();
+    scene.Drag(scene.TopOf(scene.Point(13)), scene.PointAt(7));
+    ASSERT_EQ(scene.moves->moveRecords.size(), 1u);
+    Events::ariseHandlers<Events::UNDO_CLICKED>(nullptr);
+    scene.Settle();
+    EXPECT_EQ(scene.moves->finalMoves->playCount(), 0);
+    scene.Drag(scene.TopOf(scene.Point(13)), scene.PointAt(7));
+    scene.Drag(scene.TopOf(scene.Point(13)), scene.PointAt(8));
+    EXPECT_EQ(scene.Position(), "u:24x2,13x3,8x4,7x1,6x5 o:24x2,13x5,8x3,6x5");
+    // Then the opponent's roll: its plays are its own, from this position.
+    Events::ariseHandlers<Events::TURN_CHANGED>(nullptr);
+    scene.match.myTurn = false;
+    scene.Roll(3, 1);
+    const auto job = std::make_shared<ActionQueue::QueuedJob>();
+    // The opponent's 8 to 5 with the 3: this user's 17 to 20.
+    EXPECT_NE(
+        scene.moves->ApplyRemoteMove(
+            { RemoteSide::RemoteMove::LOCATION_HOME, RemoteSide::RemoteMove::LOCATION_HOME, 17, 20 }, job),
+        nullptr);
+}
+
 TEST_F(RemoteMoveTest, NoMoveIsTakenFromTheOpponentDuringTheUsersTurn)
 {
     scene.match.myTurn = true;

@@ -10,6 +10,9 @@
 namespace match::test {
 namespace {
 
+// The build folder's screenshots, wherever the tests run from.
+const std::filesystem::path SHOTS = BG_SCREENSHOT_DIR;
+
 struct Rgb {
     int r;
     int g;
@@ -63,8 +66,8 @@ TEST(BoardScreenshotTest, TheBoardIsDrawnWhereTheStacksAre)
     const Rgb felt = at({ BoardSceneBuilder::PointCentre(10).x + 0.36f, -1.0f, 0 });
     EXPECT_GT(felt.g, felt.r + 20);
 
-    std::filesystem::create_directories("screenshots");
-    EXPECT_TRUE(image.SavePng("screenshots/board_scene.png"));
+    std::filesystem::create_directories(SHOTS);
+    EXPECT_TRUE(image.SavePng(SHOTS / "board_scene.png"));
 }
 
 TEST(BoardScreenshotTest, ALiftedCheckerLightsItsTargets)
@@ -82,8 +85,8 @@ TEST(BoardScreenshotTest, ALiftedCheckerLightsItsTargets)
     };
     EXPECT_GT(base(7).g, base(9).g + 20);
     EXPECT_LT(base(8).b, base(10).b - 20);
-    std::filesystem::create_directories("screenshots");
-    EXPECT_TRUE(image.SavePng("screenshots/board_drag.png"));
+    std::filesystem::create_directories(SHOTS);
+    EXPECT_TRUE(image.SavePng(SHOTS / "board_drag.png"));
 }
 
 } // namespace

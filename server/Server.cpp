@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "server/ServerContext.h"
 #include "server/database/DatabaseService.h"
+#include "server/duties/GameAccessRules.h"
 #include "server/duties/GameDuties.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServiceRoutes.h"
@@ -25,7 +26,7 @@ const std::filesystem::path& MakeDataDir(const std::filesystem::path& dir)
 
 } // namespace
 
-Server::Server(ServerConfig configIn, Clock clockIn)
+Server::Server(ServerConfig configIn, Clock clockIn, ServerOptions options)
     : config(std::move(configIn))
     , clock(std::move(clockIn))
     , accountsDb(MakeDataDir(config.dataDir) / "accounts.db")
@@ -38,8 +39,12 @@ Server::Server(ServerConfig configIn, Clock clockIn)
 {
     functions.AddRoutes(router);
     ServiceRoutes::Add(router, auth, identity, files);
+    DatabaseServiceOptions databaseOptions;
+    if (options.rules == ServerOptions::Rules::Game) {
+        databaseOptions.rules = std::make_shared<GameAccessRules>(clock);
+    }
     service = std::make_shared<DatabaseService>(
-        std::make_unique<SqliteStore>((config.dataDir / "database.db").string()));
+        std::make_unique<SqliteStore>((config.dataDir / "database.db").string()), std::move(databaseOptions));
     database = service;
     duties = std::make_unique<GameDuties>(*service, clock);
     auth.SetUserCreatedHook([this](const std::string& uid) { duties->OnUserCreated(uid); });

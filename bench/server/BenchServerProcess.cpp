@@ -24,6 +24,8 @@ namespace benchserver {
 namespace {
 
 constexpr const char* DATA_VARIABLE = "BG_BENCH_SERVER_DATA";
+constexpr const char* RULES_VARIABLE = "BG_BENCH_SERVER_RULES";
+constexpr const char* GAME_RULES = "game";
 
 void RaiseDescriptorLimit()
 {
@@ -51,7 +53,11 @@ void BenchServerProcess::ServeIfChild()
     config.dataDir = data;
     config.threads = 4;
     config.maxPendingRequests = 4096;
-    server::Server backend(config);
+    const char* rules = std::getenv(RULES_VARIABLE);
+    server::ServerOptions options;
+    options.rules = rules && std::string(rules) == GAME_RULES ? server::ServerOptions::Rules::Game
+                                                              : server::ServerOptions::Rules::AllowAll;
+    server::Server backend(config, server::Clock(), options);
     backend.Start(0);
     std::printf("%u\n", static_cast<unsigned>(backend.Port()));
     std::fflush(stdout);
@@ -61,7 +67,7 @@ void BenchServerProcess::ServeIfChild()
     std::_Exit(0);
 }
 
-BenchServerProcess::BenchServerProcess()
+BenchServerProcess::BenchServerProcess(server::ServerOptions::Rules rules)
 {
     (void)SERVED;
     RaiseDescriptorLimit();
@@ -80,10 +86,12 @@ BenchServerProcess::BenchServerProcess()
     posix_spawn_file_actions_addclose(&actions, toChild[1]);
     posix_spawn_file_actions_addclose(&actions, fromChild[0]);
     ::setenv(DATA_VARIABLE, dataDir.c_str(), 1);
+    ::setenv(RULES_VARIABLE, rules == server::ServerOptions::Rules::Game ? GAME_RULES : "open", 1);
     char self[] = "/proc/self/exe";
     char* argv[] = { self, nullptr };
     const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
     ::unsetenv(DATA_VARIABLE);
+    ::unsetenv(RULES_VARIABLE);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);
@@ -123,12 +131,18 @@ std::int64_t BenchServerProcess::ResidentBytes() const
 
 std::string BenchServerProcess::SignIn() const
 {
+    return SignInUser().token;
+}
+
+BenchServerProcess::User BenchServerProcess::SignInUser() const
+{
     backend::WebRequest request;
     request.method = "POST";
     request.url = "http://127.0.0.1:" + std::to_string(port) + "/auth/anonymous";
     request.body = "{}";
     const auto reply = backend::HttpClient::Perform(request);
-    return nlohmann::json::parse(reply.body).at("token").get<std::string>();
+    const auto body = nlohmann::json::parse(reply.body);
+    return User{ body.at("uid").get<std::string>(), body.at("token").get<std::string>() };
 }
 
 } // namespace benchserver

@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "server/Server.h"
+
 namespace benchserver {
 
 class BenchServerProcess {
 public:
-    BenchServerProcess();
+    // The service alone by default: every location open, as the database benchmarks need.
+    explicit BenchServerProcess(server::ServerOptions::Rules rules = server::ServerOptions::Rules::AllowAll);
     // Closes the child's input, which stops it, and waits for it.
     ~BenchServerProcess();
     BenchServerProcess(const BenchServerProcess&) = delete;
@@ -23,6 +26,12 @@ public:
     std::int64_t ResidentBytes() const;
     // An access token of a fresh anonymous user.
     std::string SignIn() const;
+    // The same with the user's id.
+    struct User {
+        std::string uid;
+        std::string token;
+    };
+    User SignInUser() const;
 
     // Runs the server when this process is the child; never returns then.
     static void ServeIfChild();

@@ -8,6 +8,7 @@
 #include "core/DatabaseEntities/Profile.h"
 #include "core/DatabaseEntities/Stat.h"
 #include "platform/backend/DatabaseReference.h"
+#include "platform/realtime/NodeJson.h"
 
 namespace e2e {
 namespace {
@@ -42,6 +43,43 @@ TEST_F(GameRecordsTest, ANewUsersRecordReadsWithoutAFault)
     const auto mirror = AwaitTask(client, client.database.GetReference("public/" + uid).GetValueAsync());
     ASSERT_TRUE(mirror.IsCompletedSuccessfully());
     EXPECT_EQ(mirror.Result().Child("uid").GetValue().AsText(), profile.uid);
+}
+
+TEST_F(GameRecordsTest, TheClientsOwnUploadsPassTheRules)
+{
+    NetworkClient client(Port());
+    SignIn(client);
+    const std::string uid = client.auth.UserId();
+    const auto record = AwaitTask(client, client.database.GetReference("users/" + uid).GetValueAsync());
+    ASSERT_TRUE(record.IsCompletedSuccessfully());
+    DatabaseEntities::Profile profile(record.Result().Child("profile"));
+    profile.CoinBalance -= 50;
+    profile.CountryCode = "ir";
+    profile.deviceModel = "desktop";
+
+    // The profile upload writes every key of its twin but the match id, one by one.
+    std::vector<std::pair<std::string, backend::Value>> keys;
+    const auto twin = profile.ToSerializable().ToUploadJson();
+    for (const auto& [key, value] : twin.items()) {
+        keys.emplace_back(key, backend::Value(realtime::NodeJson::FromJson(nlohmann::json(value))));
+    }
+    const auto profileRef = client.database.GetReference("users/" + uid + "/profile");
+    const auto upload = AwaitTask(client, profileRef.UpdateChildrenAsync(keys));
+    EXPECT_TRUE(upload.IsCompletedSuccessfully()) << upload.Error()->message;
+
+    // The statistics upload replaces the node with its twin.
+    const DatabaseEntities::Stat stat(record.Result().Child("stat"));
+    const auto statRef = client.database.GetReference("users/" + uid + "/stat");
+    const auto statUpload
+        = AwaitTask(client, statRef.SetRawJsonValueAsync(stat.ToSerializable().ToJson().dump()));
+    EXPECT_TRUE(statUpload.IsCompletedSuccessfully()) << statUpload.Error()->message;
+
+    const auto escrow
+        = AwaitTask(client, profileRef.UpdateChildrenAsync({ { "cm", nullptr }, { "bC", 100 } }));
+    EXPECT_TRUE(escrow.IsCompletedSuccessfully());
+    const auto match = AwaitTask(client, profileRef.Child("cm").SetValueAsync("someone_else"));
+    ASSERT_TRUE(match.IsFaulted());
+    EXPECT_EQ(match.Error()->code, -3);
 }
 
 TEST_F(GameRecordsTest, EachSignInIsCountedOnceAcrossARestart)

@@ -17,7 +17,8 @@ namespace e2e {
 
 class ServerFixture : public ::testing::Test {
 protected:
-    ServerFixture()
+    explicit ServerFixture(server::ServerOptions options = {})
+        : options(options)
     {
         std::random_device seed;
         dataDir = std::filesystem::temp_directory_path() / ("bg-e2e-" + std::to_string(seed()));
@@ -42,7 +43,8 @@ protected:
                        std::chrono::system_clock::now().time_since_epoch())
                        .count()
                 + offsetMs.load();
-        }));
+        }),
+            options);
         server->Start(port);
     }
 
@@ -60,6 +62,7 @@ protected:
 
     std::filesystem::path dataDir;
     server::ServerConfig config;
+    server::ServerOptions options;
     std::atomic<std::int64_t> offsetMs{ 0 };
     std::unique_ptr<server::Server> server;
 };

@@ -30,7 +30,8 @@ public:
         session = service.OpenSession(instance, userId, [this](nlohmann::json message) {
             const std::lock_guard lock(mutex);
             if (message.contains("id")) {
-                replies[message["id"].get<std::int64_t>()] = std::move(message);
+                const auto id = message["id"].get<std::int64_t>();
+                replies[id] = std::move(message);
             } else {
                 events.push_back(std::move(message));
             }
@@ -96,8 +97,9 @@ protected:
 
     void Start()
     {
-        service = std::make_unique<DatabaseService>(
-            std::make_unique<SqliteStore>((folder.path / "database.db").string()), ServiceOptions());
+        const std::string file
+            = storage == Storage::File ? (folder.path / "database.db").string() : ":memory:";
+        service = std::make_unique<DatabaseService>(std::make_unique<SqliteStore>(file), ServiceOptions());
         GameDutiesOptions options;
         options.ticking = GameDutiesOptions::Ticking::Manual;
         duties = std::make_unique<GameDuties>(*service, Clock([this] { return now.load(); }), options);
@@ -116,6 +118,15 @@ protected:
     void Restart()
     {
         Stop();
+        Start();
+    }
+
+    // Starts again on an empty database.
+    void Wipe()
+    {
+        Stop();
+        std::filesystem::remove_all(folder.path);
+        std::filesystem::create_directories(folder.path);
         Start();
     }
 
@@ -139,6 +150,9 @@ protected:
         service->Flush();
     }
 
+    // Memory: faster, for tests that never restart (a restart then starts empty).
+    enum class Storage { File, Memory };
+    Storage storage = Storage::File;
     ServerTestFolder folder;
     std::atomic<std::int64_t> now{ START_MS };
     std::unique_ptr<DatabaseService> service;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/engine/Log.h"
+#include "platform/realtime/HostedServiceProtocol.h"
 #include "server/ServerContext.h"
 #include "server/database/DatabaseService.h"
 #include "server/duties/GameAccessRules.h"
@@ -88,6 +89,12 @@ void Server::Start(std::uint16_t requestedPort)
         throw;
     }
     port = listener->Port();
+    if (duties) {
+        // Clients on this machine reach a server bound to every address through the loopback one.
+        const bool anyAddress = config.bindAddress == "0.0.0.0" || config.bindAddress == "::";
+        duties->KeepBundleUrl("http://" + (anyAddress ? std::string("127.0.0.1") : config.bindAddress) + ":"
+            + std::to_string(port) + realtime::HostedServiceProtocol::BUNDLES_PREFIX);
+    }
     if (service) {
         // Large fan-outs are written by the network threads themselves.
         service->SetDeliveryRunner(

@@ -2,8 +2,15 @@
 // whether a trigger, the ticker or a sign-in calls them.
 #include "server/duties/GameDuties.h"
 
+#include <stdexcept>
+
 #include "platform/engine/Log.h"
+#include "platform/realtime/Path.h"
 #include "server/database/DatabaseService.h"
+#include "server/duties/GameKeys.h"
+#include "server/duties/LoggingPushSender.h"
+#include "server/duties/SeedData.h"
+#include "server/duties/ValueCheck.h"
 
 namespace server {
 
@@ -20,9 +27,11 @@ GameDuties::GameDuties(DatabaseService& database, Clock clockIn, GameDutiesOptio
     : database(database)
     , clock(std::move(clockIn))
     , options(optionsIn)
+    , push(options.push ? options.push : std::make_shared<LoggingPushSender>())
     , ids(database)
     , newUsers(database, clock, ids)
 {
+    Run("seed data", [&] { SeedData::Apply(database); });
     if (options.ticking == GameDutiesOptions::Ticking::Background) {
         ticker = std::thread([this] { TickLoop(); });
     }
@@ -71,6 +80,40 @@ void GameDuties::CatchUpUsers(const std::vector<std::string>& userIds)
             engine::Log::Warning("duties: created " + std::to_string(created) + " missing user records");
         }
     });
+}
+
+void GameDuties::SetBanned(const std::string& userId, BanState state)
+{
+    Run("ban flag", [&] {
+        realtime::Path::ValidateKey(userId);
+        const std::string profile
+            = GameKeys::Join(GameKeys::Join(GameKeys::USERS, userId), GameKeys::PROFILE);
+        if (!database.Read(GameKeys::DEFAULT, profile)) {
+            throw std::invalid_argument("no user record for the ban flag");
+        }
+        database.Set(GameKeys::DEFAULT, GameKeys::Join(profile, GameKeys::BANNED),
+            state == BanState::Banned ? realtime::Node::Text(GameKeys::BANNED_VALUE) : nullptr);
+    });
+}
+
+bool GameDuties::SendPush(const std::string& userId, const std::string& title, const std::string& body)
+{
+    bool sent = false;
+    Run("push", [&] {
+        realtime::Path::ValidateKey(userId);
+        const auto token = ValueCheck::TextOr(database.Read(GameKeys::DEFAULT,
+            GameKeys::Join(GameKeys::USERS, userId) + "/" + GameKeys::PROFILE + "/" + GameKeys::PUSH_TOKEN));
+        if (!token.empty()) {
+            push->Send(PushSender::Message{ token, title, body });
+            sent = true;
+        }
+    });
+    return sent;
+}
+
+void GameDuties::KeepBundleUrl(const std::string& url)
+{
+    Run("bundle address", [&] { SeedData::KeepBundleUrl(database, url); });
 }
 
 void GameDuties::Tick()

@@ -21,13 +21,19 @@ namespace server {
 class DatabaseService;
 struct WriteEvent;
 
+class PushSender;
+
 struct GameDutiesOptions {
     // Background: a thread runs the timed duties every tickPeriod. Manual: the
     // owner calls Tick (tests, on their own clock).
     enum class Ticking { Background, Manual };
     Ticking ticking = Ticking::Background;
     std::chrono::milliseconds tickPeriod{ 250 };
+    // Null: a sender that only logs.
+    std::shared_ptr<PushSender> push;
 };
+
+enum class BanState { Banned, Allowed };
 
 class GameDuties {
 public:
@@ -46,6 +52,16 @@ public:
 
     // The timed duties, due by the clock.
     void Tick();
+
+    // Sets or clears the ban flag users/<userId>/profile/b, which the client
+    // checks at start-up and watches.
+    void SetBanned(const std::string& userId, BanState state);
+    // A push message to the device whose token the user's profile holds; false
+    // when it holds none.
+    bool SendPush(const std::string& userId, const std::string& title, const std::string& body);
+    // Points the settings' asset-bundle address at this server (its address is
+    // known once it listens), unless an operator set another.
+    void KeepBundleUrl(const std::string& url);
 
 private:
     // Shared with the triggers, which may outlive this object inside the
@@ -66,6 +82,7 @@ private:
     GameDutiesOptions options;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 
+    std::shared_ptr<PushSender> push;
     PublicIdAllocator ids;
     NewUserDuty newUsers;
 

@@ -4,6 +4,8 @@
 
 #include "NetworkClient.h"
 #include "ServerFixture.h"
+#include "core/DatabaseEntities/Board.h"
+#include "core/DatabaseEntities/Dice.h"
 #include "core/DatabaseEntities/OwnedDice.h"
 #include "core/DatabaseEntities/Profile.h"
 #include "core/DatabaseEntities/Stat.h"
@@ -80,6 +82,32 @@ TEST_F(GameRecordsTest, TheClientsOwnUploadsPassTheRules)
     const auto match = AwaitTask(client, profileRef.Child("cm").SetValueAsync("someone_else"));
     ASSERT_TRUE(match.IsFaulted());
     EXPECT_EQ(match.Error()->code, -3);
+}
+
+TEST_F(GameRecordsTest, TheCataloguesReadWithoutAFault)
+{
+    NetworkClient client(Port());
+    SignIn(client);
+    const auto boards = AwaitTask(client, client.database.GetReference("boards").GetValueAsync());
+    ASSERT_TRUE(boards.IsCompletedSuccessfully());
+    ASSERT_GE(boards.Result().ChildrenCount(), 3u) << "duels use the third board";
+    for (const auto& snapshot : boards.Result().Children()) {
+        const DatabaseEntities::Board board(snapshot);
+        EXPECT_TRUE(board.faults.IsComplete()) << board.ID;
+        EXPECT_TRUE(board.Level == 0 || board.MinimumGem > 0) << board.ID << " could never be played";
+        EXPECT_GT(board.MaximumDouble(), 0) << board.ID;
+    }
+    const auto dices = AwaitTask(client, client.database.GetReference("dices").GetValueAsync());
+    ASSERT_TRUE(dices.IsCompletedSuccessfully());
+    for (const auto& snapshot : dices.Result().Children()) {
+        const DatabaseEntities::Dice dice(snapshot);
+        EXPECT_TRUE(dice.faults.IsComplete()) << dice.ID;
+        EXPECT_TRUE(dice.IsCoinBased() || dice.IsGemBased()) << dice.ID;
+    }
+    const auto address
+        = AwaitTask(client, client.database.GetReference("settings/ab_1_v2022357").GetValueAsync());
+    ASSERT_TRUE(address.IsCompletedSuccessfully());
+    EXPECT_EQ(address.Result().GetValue().AsText(), BaseUrl() + "/bundles/");
 }
 
 TEST_F(GameRecordsTest, EachSignInIsCountedOnceAcrossARestart)

@@ -30,8 +30,14 @@ GameDuties::GameDuties(DatabaseService& database, Clock clockIn, GameDutiesOptio
     , push(options.push ? options.push : std::make_shared<LoggingPushSender>())
     , ids(database)
     , newUsers(database, clock, ids)
+    , dice(options.dice)
+    , matches(database, clock, dice)
+    , pairing(database, clock, matches)
 {
+    using namespace GameKeys;
+    Watch(DEFAULT, std::string(REQUESTS) + "/*/*", pairing, &PairingDuty::OnRequest);
     Run("seed data", [&] { SeedData::Apply(database); });
+    CatchUp();
     if (options.ticking == GameDutiesOptions::Ticking::Background) {
         ticker = std::thread([this] { TickLoop(); });
     }
@@ -51,15 +57,24 @@ GameDuties::~GameDuties()
     gate->open = false;
 }
 
-void GameDuties::Watch(
-    const std::string& instance, const std::string& pattern, void (GameDuties::*handler)(const WriteEvent&))
+template <class Duty>
+void GameDuties::Watch(const std::string& instance, const std::string& pattern, Duty& duty,
+    void (Duty::*handler)(const WriteEvent&))
 {
-    database.AddWriteTrigger(instance, pattern, [this, gate = gate, handler](const WriteEvent& event) {
+    // The trigger holds the gate, not this object: once closed it touches nothing.
+    database.AddWriteTrigger(instance, pattern, [gate = gate, &duty, handler](const WriteEvent& event) {
         const std::lock_guard lock(gate->mutex);
         if (gate->open) {
-            engine::RunGuarded("duty for " + event.path.ToString(), [&] { (this->*handler)(event); });
+            engine::RunGuardedDescribed(
+                [&] { return "duty for " + event.path.ToString(); }, [&] { (duty.*handler)(event); });
         }
     });
+}
+
+void GameDuties::CatchUp()
+{
+    // What was left waiting when the server last stopped: each duty acts on it once.
+    Run("waiting requests", [&] { pairing.CatchUp(); });
 }
 
 void GameDuties::OnUserCreated(const std::string& userId)
@@ -118,7 +133,7 @@ void GameDuties::KeepBundleUrl(const std::string& url)
 
 void GameDuties::Tick()
 {
-    Run("timed duties", [] {});
+    Run("stale requests", [&] { pairing.Sweep(); });
 }
 
 void GameDuties::TickLoop()

@@ -13,15 +13,17 @@
 #include <vector>
 
 #include "server/Clock.h"
+#include "server/duties/DiceSource.h"
+#include "server/duties/MatchFactory.h"
 #include "server/duties/NewUserDuty.h"
+#include "server/duties/PairingDuty.h"
 #include "server/duties/PublicIdAllocator.h"
 
 namespace server {
 
 class DatabaseService;
-struct WriteEvent;
-
 class PushSender;
+struct WriteEvent;
 
 struct GameDutiesOptions {
     // Background: a thread runs the timed duties every tickPeriod. Manual: the
@@ -31,6 +33,8 @@ struct GameDutiesOptions {
     std::chrono::milliseconds tickPeriod{ 250 };
     // Null: a sender that only logs.
     std::shared_ptr<PushSender> push;
+    // Null: the cryptographic dice.
+    DiceSource::Draw dice;
 };
 
 enum class BanState { Banned, Allowed };
@@ -73,8 +77,10 @@ private:
 
     // Runs body under the gate's lock, unless closed; an exception is logged.
     template <class Body> void Run(const char* what, Body&& body);
-    void Watch(const std::string& instance, const std::string& pattern,
-        void (GameDuties::*handler)(const WriteEvent&));
+    template <class Duty>
+    void Watch(const std::string& instance, const std::string& pattern, Duty& duty,
+        void (Duty::*handler)(const WriteEvent&));
+    void CatchUp();
     void TickLoop();
 
     DatabaseService& database;
@@ -85,6 +91,9 @@ private:
     std::shared_ptr<PushSender> push;
     PublicIdAllocator ids;
     NewUserDuty newUsers;
+    DiceSource dice;
+    MatchFactory matches;
+    PairingDuty pairing;
 
     std::mutex tickMutex;
     std::condition_variable tickWake;

@@ -16,13 +16,6 @@ class GameAccessRulesTest : public DutiesFixture {
 protected:
     GameAccessRulesTest() { storage = Storage::Memory; }
 
-    DatabaseServiceOptions ServiceOptions() override
-    {
-        DatabaseServiceOptions options;
-        options.rules = std::make_shared<GameAccessRules>(Clock([this] { return now.load(); }));
-        return options;
-    }
-
     void SetUp() override
     {
         DutiesFixture::SetUp();

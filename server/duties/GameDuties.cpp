@@ -33,9 +33,13 @@ GameDuties::GameDuties(DatabaseService& database, Clock clockIn, GameDutiesOptio
     , dice(options.dice)
     , matches(database, clock, dice)
     , pairing(database, clock, matches)
+    , rolls(database, clock, dice)
 {
     using namespace GameKeys;
     Watch(DEFAULT, std::string(REQUESTS) + "/*/*", pairing, &PairingDuty::OnRequest);
+    for (const char* instance : { RANDOM_MATCHES, FRIEND_MATCHES }) {
+        Watch(instance, std::string(MATCHES) + "/*/" + ROLL + "/" + CONFIRMED, rolls, &RollDuty::OnConfirm);
+    }
     Run("seed data", [&] { SeedData::Apply(database); });
     CatchUp();
     if (options.ticking == GameDutiesOptions::Ticking::Background) {
@@ -75,6 +79,7 @@ void GameDuties::CatchUp()
 {
     // What was left waiting when the server last stopped: each duty acts on it once.
     Run("waiting requests", [&] { pairing.CatchUp(); });
+    Run("waiting rolls", [&] { rolls.CatchUp(); });
 }
 
 void GameDuties::OnUserCreated(const std::string& userId)

@@ -18,6 +18,7 @@
 #include "server/duties/NewUserDuty.h"
 #include "server/duties/PairingDuty.h"
 #include "server/duties/PublicIdAllocator.h"
+#include "server/duties/RollDuty.h"
 
 namespace server {
 
@@ -94,6 +95,7 @@ private:
     DiceSource dice;
     MatchFactory matches;
     PairingDuty pairing;
+    RollDuty rolls;
 
     std::mutex tickMutex;
     std::condition_variable tickWake;

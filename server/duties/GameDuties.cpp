@@ -34,11 +34,16 @@ GameDuties::GameDuties(DatabaseService& database, Clock clockIn, GameDutiesOptio
     , matches(database, clock, dice)
     , pairing(database, clock, matches)
     , rolls(database, clock, dice)
+    , settlements(database, clock)
 {
     using namespace GameKeys;
     Watch(DEFAULT, std::string(REQUESTS) + "/*/*", pairing, &PairingDuty::OnRequest);
     for (const char* instance : { RANDOM_MATCHES, FRIEND_MATCHES }) {
         Watch(instance, std::string(MATCHES) + "/*/" + ROLL + "/" + CONFIRMED, rolls, &RollDuty::OnConfirm);
+    }
+    for (const char* instance : { RANDOM_MATCHES, FRIEND_MATCHES }) {
+        Watch(
+            instance, std::string(MATCHES) + "/*/" + SETTLEMENT, settlements, &SettlementDuty::OnSettlement);
     }
     Run("seed data", [&] { SeedData::Apply(database); });
     CatchUp();
@@ -80,6 +85,7 @@ void GameDuties::CatchUp()
     // What was left waiting when the server last stopped: each duty acts on it once.
     Run("waiting requests", [&] { pairing.CatchUp(); });
     Run("waiting rolls", [&] { rolls.CatchUp(); });
+    Run("waiting settlements", [&] { settlements.CatchUp(); });
 }
 
 void GameDuties::OnUserCreated(const std::string& userId)

@@ -19,6 +19,7 @@
 #include "server/duties/PairingDuty.h"
 #include "server/duties/PublicIdAllocator.h"
 #include "server/duties/RollDuty.h"
+#include "server/duties/SettlementDuty.h"
 
 namespace server {
 
@@ -96,6 +97,7 @@ private:
     MatchFactory matches;
     PairingDuty pairing;
     RollDuty rolls;
+    SettlementDuty settlements;
 
     std::mutex tickMutex;
     std::condition_variable tickWake;

@@ -33,11 +33,13 @@ GameDuties::GameDuties(DatabaseService& database, Clock clockIn, GameDutiesOptio
     , dice(options.dice)
     , matches(database, clock, dice)
     , pairing(database, clock, matches)
+    , duels(database, clock, matches)
     , rolls(database, clock, dice)
     , settlements(database, clock)
 {
     using namespace GameKeys;
     Watch(DEFAULT, std::string(REQUESTS) + "/*/*", pairing, &PairingDuty::OnRequest);
+    Watch(DEFAULT, std::string(DUEL_REQUESTS) + "/*/*/*", duels, &DuelDuty::OnEntry);
     for (const char* instance : { RANDOM_MATCHES, FRIEND_MATCHES }) {
         Watch(instance, std::string(MATCHES) + "/*/" + ROLL + "/" + CONFIRMED, rolls, &RollDuty::OnConfirm);
     }
@@ -84,6 +86,7 @@ void GameDuties::CatchUp()
 {
     // What was left waiting when the server last stopped: each duty acts on it once.
     Run("waiting requests", [&] { pairing.CatchUp(); });
+    Run("waiting duels", [&] { duels.CatchUp(); });
     Run("waiting rolls", [&] { rolls.CatchUp(); });
     Run("waiting settlements", [&] { settlements.CatchUp(); });
 }
@@ -145,6 +148,7 @@ void GameDuties::KeepBundleUrl(const std::string& url)
 void GameDuties::Tick()
 {
     Run("stale requests", [&] { pairing.Sweep(); });
+    Run("answered duels", [&] { duels.Sweep(); });
 }
 
 void GameDuties::TickLoop()

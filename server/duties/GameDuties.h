@@ -14,6 +14,7 @@
 
 #include "server/Clock.h"
 #include "server/duties/DiceSource.h"
+#include "server/duties/DuelDuty.h"
 #include "server/duties/MatchFactory.h"
 #include "server/duties/NewUserDuty.h"
 #include "server/duties/PairingDuty.h"
@@ -96,6 +97,7 @@ private:
     DiceSource dice;
     MatchFactory matches;
     PairingDuty pairing;
+    DuelDuty duels;
     RollDuty rolls;
     SettlementDuty settlements;
 

@@ -36,6 +36,7 @@ GameDuties::GameDuties(DatabaseService& database, Clock clockIn, GameDutiesOptio
     , duels(database, clock, matches)
     , rolls(database, clock, dice)
     , settlements(database, clock)
+    , weekly(database, clock)
 {
     using namespace GameKeys;
     Watch(DEFAULT, std::string(REQUESTS) + "/*/*", pairing, &PairingDuty::OnRequest);
@@ -85,6 +86,7 @@ void GameDuties::Watch(const std::string& instance, const std::string& pattern, 
 void GameDuties::CatchUp()
 {
     // What was left waiting when the server last stopped: each duty acts on it once.
+    Run("weekly reset", [&] { weekly.CheckDue(); });
     Run("waiting requests", [&] { pairing.CatchUp(); });
     Run("waiting duels", [&] { duels.CatchUp(); });
     Run("waiting rolls", [&] { rolls.CatchUp(); });
@@ -147,6 +149,7 @@ void GameDuties::KeepBundleUrl(const std::string& url)
 
 void GameDuties::Tick()
 {
+    Run("weekly reset", [&] { weekly.CheckDue(); });
     Run("stale requests", [&] { pairing.Sweep(); });
     Run("answered duels", [&] { duels.Sweep(); });
 }

@@ -21,6 +21,7 @@
 #include "server/duties/PublicIdAllocator.h"
 #include "server/duties/RollDuty.h"
 #include "server/duties/SettlementDuty.h"
+#include "server/duties/WeeklyReset.h"
 
 namespace server {
 
@@ -100,6 +101,7 @@ private:
     DuelDuty duels;
     RollDuty rolls;
     SettlementDuty settlements;
+    WeeklyReset weekly;
 
     std::mutex tickMutex;
     std::condition_variable tickWake;

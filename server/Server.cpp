@@ -12,6 +12,7 @@
 #include "server/database/DatabaseService.h"
 #include "server/duties/GameAccessRules.h"
 #include "server/duties/GameDuties.h"
+#include "server/duties/GameIndexes.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServiceRoutes.h"
 #include "server/store/SqliteStore.h"
@@ -41,6 +42,7 @@ Server::Server(ServerConfig configIn, Clock clockIn, ServerOptions options)
     functions.AddRoutes(router);
     ServiceRoutes::Add(router, auth, identity, files);
     DatabaseServiceOptions databaseOptions;
+    databaseOptions.indexes = GameIndexes::All();
     if (options.rules == ServerOptions::Rules::Game) {
         databaseOptions.rules = std::make_shared<GameAccessRules>(clock);
     }

@@ -15,6 +15,7 @@
 #include "platform/realtime/Tree.h"
 #include "server/database/DatabaseSession.h"
 #include "server/database/PathPattern.h"
+#include "server/database/QueryIndex.h"
 
 namespace server {
 
@@ -66,6 +67,21 @@ struct DatabaseService::Instance {
     // Listens by path text; "a" < "a/..." < "a0" in byte order gives the ranges.
     std::map<std::string, std::vector<Listen*>> listens;
     std::vector<Trigger> triggers;
+    std::vector<QueryIndex> indexes;
+
+    // The value at path, or a filtered query's window of it (from an index when one serves it).
+    NodePtr Select(const Path& path, const QuerySpec& spec) const
+    {
+        if (!spec.IsFiltered()) {
+            return tree.Get(path);
+        }
+        for (const auto& index : indexes) {
+            if (index.Serves(path, spec)) {
+                return index.Window(tree, path, spec);
+            }
+        }
+        return spec.Window(tree.Get(path));
+    }
 };
 
 struct DatabaseService::Outgoing {
@@ -240,6 +256,12 @@ DatabaseService::DatabaseService(std::unique_ptr<TreeStore> store, DatabaseServi
         auto instance = std::make_unique<Instance>();
         instance->name = name;
         instance->tree = Tree(this->store->Load(name));
+        for (const auto& spec : options.indexes) {
+            if (spec.instance == name) {
+                instance->indexes.emplace_back(spec.parent, spec.child);
+                instance->indexes.back().Rebuild(instance->tree);
+            }
+        }
         instances.emplace(name, std::move(instance));
     }
     committer = std::thread([this] { CommitLoop(); });
@@ -462,11 +484,7 @@ void DatabaseService::HandleGet(SessionState& session, std::int64_t id, const nl
     if (RefuseUnreadable(session, id, path)) {
         return;
     }
-    NodePtr value = instance.tree.Get(path);
-    if (spec.IsFiltered()) {
-        value = spec.Window(value);
-    }
-    value = rules->FilterRead(instance.name, session.userId, path, std::move(value));
+    NodePtr value = rules->FilterRead(instance.name, session.userId, path, instance.Select(path, spec));
     auto reply = realtime::DatabaseProtocol::OkReply(id);
     reply[realtime::DatabaseProtocol::VALUE] = NodeJson::ToJson(value);
     const auto hash = request.find(realtime::DatabaseProtocol::HASH);
@@ -532,11 +550,7 @@ void DatabaseService::HandleListen(SessionState& session, std::int64_t id, const
     listen->path = path;
     listen->pathText = path.ToString();
     listen->spec = spec;
-    NodePtr value = instance.tree.Get(path);
-    if (spec.IsFiltered()) {
-        value = spec.Window(value);
-    }
-    value = rules->FilterRead(instance.name, session.userId, path, std::move(value));
+    NodePtr value = rules->FilterRead(instance.name, session.userId, path, instance.Select(path, spec));
     listen->lastWindow = value;
     instance.listens[listen->pathText].push_back(listen.get());
     session.listens.emplace(listenId, std::move(listen));
@@ -611,6 +625,9 @@ std::optional<realtime::DatabaseError> DatabaseService::ApplyWrite(
     previous.reserve(changes.size());
     for (const auto& [path, value] : changes) {
         previous.push_back(instance.tree.Set(path, value));
+        for (auto& index : instance.indexes) {
+            index.Changed(path, instance.tree);
+        }
         open->changes.push_back(TreeStore::Change{ instance.name, path, value });
     }
     NotifyListens(instance, changes, previous);
@@ -696,7 +713,7 @@ void DatabaseService::NotifyListens(
     }
     for (Listen* listen : queries) {
         NodePtr window = rules->FilterRead(instance.name, listen->session->userId, listen->path,
-            listen->spec.Window(instance.tree.Get(listen->path)));
+            instance.Select(listen->path, listen->spec));
         if (!Node::Equal(window, listen->lastWindow)) {
             listen->lastWindow = window;
             Queue(listen->session->sink,

@@ -19,6 +19,7 @@
 #include "server/database/DatabaseService.h"
 #include "server/duties/GameAccessRules.h"
 #include "server/duties/GameDuties.h"
+#include "server/duties/GameIndexes.h"
 #include "server/store/SqliteStore.h"
 
 namespace server::testing {
@@ -116,6 +117,7 @@ protected:
     {
         DatabaseServiceOptions options;
         options.rules = std::make_shared<GameAccessRules>(Clock([this] { return now.load(); }));
+        options.indexes = GameIndexes::All();
         return options;
     }
 

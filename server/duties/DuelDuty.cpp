@@ -20,7 +20,6 @@ using namespace GameKeys;
 using realtime::Node;
 using realtime::NodePtr;
 
-const std::string NOTES = std::string(SERVER) + "/duels";
 constexpr const char* REQUEST_TIME = "t";
 constexpr const char* ANSWERED_AT = "a";
 
@@ -64,7 +63,7 @@ std::string DuelDuty::EntryPath(const Entry& entry)
 
 std::string DuelDuty::NotePath(const Entry& entry)
 {
-    return NOTES + "/" + entry.board + "/" + entry.target + "/" + entry.requester;
+    return std::string(SERVER_DUELS) + "/" + entry.board + "/" + entry.target + "/" + entry.requester;
 }
 
 void DuelDuty::OnEntry(const WriteEvent& event)
@@ -145,7 +144,7 @@ void DuelDuty::Sweep()
     const std::int64_t now = clock.NowMs();
     const auto entries = database.Read(DEFAULT, DUEL_REQUESTS);
     std::vector<Entry> expired;
-    EachEntry(database.Read(DEFAULT, NOTES),
+    EachEntry(database.Read(DEFAULT, SERVER_DUELS),
         [&](const std::string& board, const std::string& target, const std::string& requester,
             const NodePtr& note) {
             const Entry entry{ board, target, requester };

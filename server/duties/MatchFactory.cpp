@@ -38,7 +38,7 @@ bool MatchFactory::HasProfile(const std::string& userId) const
 
 std::string MatchFactory::InfoPath(const std::string& instance, const std::string& matchId)
 {
-    return std::string(SERVER) + "/" + MATCHES + "/" + instance + "/" + matchId;
+    return std::string(SERVER_MATCHES) + "/" + instance + "/" + matchId;
 }
 
 realtime::NodePtr MatchFactory::OpeningRoll(DiceSource& dice, std::int64_t nowMs)

@@ -18,8 +18,6 @@ namespace {
 using namespace GameKeys;
 using realtime::NodePtr;
 
-const std::string QUEUE = std::string(SERVER) + "/queue";
-
 struct Waiting {
     std::int64_t arrival;
     std::string userId;
@@ -52,7 +50,7 @@ std::int64_t PairingDuty::SearchMs(const std::string& boardId)
 
 std::string PairingDuty::ArrivalPath(const std::string& boardId, const std::string& userId) const
 {
-    return QUEUE + "/" + boardId + "/" + userId;
+    return std::string(SERVER_QUEUE) + "/" + boardId + "/" + userId;
 }
 
 void PairingDuty::OnRequest(const WriteEvent& event)
@@ -85,7 +83,7 @@ void PairingDuty::TryPair(const std::string& boardId)
     if (!requests || !requests->IsMap()) {
         return;
     }
-    const auto arrivals = database.Read(DEFAULT, Join(QUEUE, boardId));
+    const auto arrivals = database.Read(DEFAULT, Join(SERVER_QUEUE, boardId));
     const std::int64_t now = clock.NowMs();
     const std::int64_t lastUseful = SearchMs(boardId) - LAST_PAIRING_MARGIN_MS;
     std::vector<Waiting> waiting;
@@ -129,7 +127,7 @@ void PairingDuty::TryPair(const std::string& boardId)
 
 void PairingDuty::Sweep()
 {
-    const auto arrivals = database.Read(DEFAULT, QUEUE);
+    const auto arrivals = database.Read(DEFAULT, SERVER_QUEUE);
     if (!arrivals || !arrivals->IsMap()) {
         return;
     }

@@ -131,7 +131,7 @@ void SeedData::Apply(DatabaseService& database)
 
 void SeedData::KeepBundleUrl(DatabaseService& database, const std::string& url)
 {
-    const std::string written = GameKeys::Join(GameKeys::SERVER, "bundleUrl");
+    const std::string written = GameKeys::SERVER_BUNDLE_URL;
     const auto last = database.Read(GameKeys::DEFAULT, written);
     std::vector<std::pair<std::string, realtime::NodePtr>> changes;
     for (const char* key : BUNDLE_URL_KEYS) {

@@ -127,7 +127,7 @@ SettlementDuty::Outcome SettlementDuty::Settle(
 
 void SettlementDuty::CatchUp()
 {
-    const auto notes = database.Read(DEFAULT, std::string(SERVER) + "/" + MATCHES);
+    const auto notes = database.Read(DEFAULT, SERVER_MATCHES);
     if (!notes || !notes->IsMap()) {
         return;
     }

@@ -18,7 +18,6 @@ using namespace GameKeys;
 using realtime::Node;
 using realtime::NodePtr;
 
-const std::string LAST_RESET = std::string(SERVER) + "/weeklyReset";
 // 1970-01-01 was a Thursday: the first Monday began four days later.
 constexpr std::int64_t FIRST_MONDAY_MS = 4LL * 24 * 3600 * 1000;
 
@@ -76,10 +75,10 @@ std::int64_t WeeklyReset::WeekStart(std::int64_t ms)
 void WeeklyReset::CheckDue()
 {
     const std::int64_t week = WeekStart(clock.NowMs());
-    const auto last = database.Read(DEFAULT, LAST_RESET);
+    const auto last = database.Read(DEFAULT, SERVER_WEEKLY_RESET);
     if (!last) {
         // A new server: this week's records are this week's.
-        database.Set(DEFAULT, LAST_RESET, Node::Integer(week));
+        database.Set(DEFAULT, SERVER_WEEKLY_RESET, Node::Integer(week));
         return;
     }
     if (ValueCheck::IntegerOr(last, week) >= week) {
@@ -112,7 +111,7 @@ void WeeklyReset::CheckDue()
                 Node::Text(WithCup(ValueCheck::TextOr(stat->Child(CUPS)), CupOf(place))));
         }
     }
-    changes.emplace_back(LAST_RESET, Node::Integer(week));
+    changes.emplace_back(SERVER_WEEKLY_RESET, Node::Integer(week));
     database.Update(DEFAULT, "", changes);
     engine::Log::Info(
         "duties: weekly leaderboard reset, " + std::to_string(placed.size()) + " players ranked");

@@ -110,6 +110,43 @@ TEST_F(GameRecordsTest, TheCataloguesReadWithoutAFault)
     EXPECT_EQ(address.Result().GetValue().AsText(), BaseUrl() + "/bundles/");
 }
 
+TEST_F(GameRecordsTest, TwoSearchesMeetInAMatchAndTakeTurnsThroughTheServer)
+{
+    NetworkClient alice(Port());
+    NetworkClient bob(Port());
+    SignIn(alice);
+    SignIn(bob);
+    std::string aliceMatch;
+    const auto cm = alice.database.GetReference("users/" + alice.auth.UserId() + "/profile/cm");
+    cm.OnValueChanged([&](const backend::DatabaseEvent& event) {
+        if (event.snapshot.Exists()) {
+            aliceMatch = event.snapshot.GetValue().AsText();
+        }
+    });
+    for (auto* client : { &alice, &bob }) {
+        const auto request = AwaitTask(*client,
+            client->database.GetReference("requests/b-01/" + client->auth.UserId()).SetValueAsync(true));
+        ASSERT_TRUE(request.IsCompletedSuccessfully()) << request.Error()->message;
+    }
+    ASSERT_TRUE(PumpUntil({ &alice, &bob }, [&] { return !aliceMatch.empty(); }));
+    EXPECT_EQ(aliceMatch, alice.auth.UserId() + "_" + bob.auth.UserId());
+
+    // The side in turn confirms it; the server answers with the other side's roll.
+    const std::string rollPath = "matches/" + aliceMatch + "/roll";
+    const auto aliceMatches = alice.OpenInstance("random-matches");
+    const auto opening = AwaitTask(alice, aliceMatches.GetReference(rollPath).GetValueAsync());
+    ASSERT_TRUE(opening.IsCompletedSuccessfully()) << opening.Error()->ToString();
+    const std::string side = opening.Result().Child("t").GetValue().AsText();
+    auto& mover = side == "h" ? alice : bob;
+    const auto matches = mover.OpenInstance("random-matches");
+    const auto confirm = AwaitTask(mover, matches.GetReference(rollPath + "/c").SetValueAsync(side));
+    ASSERT_TRUE(confirm.IsCompletedSuccessfully()) << confirm.Error()->ToString();
+    ASSERT_TRUE(PumpUntil({ &mover }, [&] {
+        const auto next = AwaitTask(mover, matches.GetReference(rollPath).GetValueAsync());
+        return next.IsCompletedSuccessfully() && next.Result().Child("t").GetValue().AsText() != side;
+    }));
+}
+
 TEST_F(GameRecordsTest, EachSignInIsCountedOnceAcrossARestart)
 {
     NetworkClient first(Port());

@@ -1,5 +1,6 @@
-// Arrival stamps live at server/queue/<board>/<userId>; the oldest waiting
-// request is paired first and its player hosts the match.
+// The oldest waiting request is paired first and its player hosts the match.
+// Arrivals are kept in memory: writing them down would double the writes of a
+// search, and after a restart a request simply counts from the start.
 #include "server/duties/PairingDuty.h"
 
 #include <algorithm>
@@ -48,9 +49,9 @@ std::int64_t PairingDuty::SearchMs(const std::string& boardId)
     return (it == SECONDS.end() ? DEFAULT_SECONDS : it->second) * 1000;
 }
 
-std::string PairingDuty::ArrivalPath(const std::string& boardId, const std::string& userId) const
+std::int64_t PairingDuty::ArrivalOf(const std::string& boardId, const std::string& userId, std::int64_t now)
 {
-    return std::string(SERVER_QUEUE) + "/" + boardId + "/" + userId;
+    return arrivals[boardId].try_emplace(userId, now).first->second;
 }
 
 void PairingDuty::OnRequest(const WriteEvent& event)
@@ -59,10 +60,10 @@ void PairingDuty::OnRequest(const WriteEvent& event)
     const std::string& boardId = s[1];
     const std::string& userId = s[2];
     if (ValueCheck::IsBool(event.after, true)) {
-        database.Set(DEFAULT, ArrivalPath(boardId, userId), realtime::Node::Integer(clock.NowMs()));
+        arrivals[boardId][userId] = clock.NowMs();
         TryPair(boardId);
     } else if (!event.after) {
-        database.Set(DEFAULT, ArrivalPath(boardId, userId), nullptr);
+        arrivals[boardId].erase(userId);
     }
 }
 
@@ -83,7 +84,6 @@ void PairingDuty::TryPair(const std::string& boardId)
     if (!requests || !requests->IsMap()) {
         return;
     }
-    const auto arrivals = database.Read(DEFAULT, Join(SERVER_QUEUE, boardId));
     const std::int64_t now = clock.NowMs();
     const std::int64_t lastUseful = SearchMs(boardId) - LAST_PAIRING_MARGIN_MS;
     std::vector<Waiting> waiting;
@@ -91,12 +91,7 @@ void PairingDuty::TryPair(const std::string& boardId)
         if (!ValueCheck::IsBool(value, true) || !ValueCheck::IsUserId(userId)) {
             continue;
         }
-        std::int64_t arrival = ValueCheck::IntegerOr(ValueCheck::At(arrivals, { userId }), -1);
-        if (arrival < 0) {
-            // Written while the server was down: its age is unknown, so it counts from now.
-            arrival = now;
-            database.Set(DEFAULT, ArrivalPath(boardId, userId), realtime::Node::Integer(now));
-        }
+        const std::int64_t arrival = ArrivalOf(boardId, userId, now);
         const auto paired = lastPaired.find(userId);
         const bool spent = paired != lastPaired.end() && arrival <= paired->second;
         if (!spent && now < arrival + lastUseful && matches.HasProfile(userId)) {
@@ -118,27 +113,31 @@ void PairingDuty::TryPair(const std::string& boardId)
         matches.Create(RANDOM_MATCHES, host, guest, *board);
         lastPaired[host] = now;
         lastPaired[guest] = now;
+        arrivals[boardId].erase(host);
+        arrivals[boardId].erase(guest);
         database.Update(DEFAULT, "",
             { { Join(Join(REQUESTS, boardId), host), nullptr },
-                { Join(Join(REQUESTS, boardId), guest), nullptr }, { ArrivalPath(boardId, host), nullptr },
-                { ArrivalPath(boardId, guest), nullptr } });
+                { Join(Join(REQUESTS, boardId), guest), nullptr } });
     }
 }
 
 void PairingDuty::Sweep()
 {
-    const auto arrivals = database.Read(DEFAULT, SERVER_QUEUE);
-    if (!arrivals || !arrivals->IsMap()) {
+    const auto requests = database.Read(DEFAULT, REQUESTS);
+    if (!requests || !requests->IsMap()) {
         return;
     }
     const std::int64_t now = clock.NowMs();
     std::vector<std::pair<std::string, realtime::NodePtr>> drops;
-    for (const auto& [boardId, board] : arrivals->Children()) {
+    for (const auto& [boardId, board] : requests->Children()) {
+        if (!board->IsMap()) {
+            continue;
+        }
         const std::int64_t stale = SearchMs(boardId) + STALE_MARGIN_MS;
-        for (const auto& [userId, arrival] : board->Children()) {
-            if (ValueCheck::IntegerOr(arrival, 0) + stale < now) {
+        for (const auto& [userId, request] : board->Children()) {
+            if (ArrivalOf(boardId, userId, now) + stale < now) {
                 drops.emplace_back(Join(Join(REQUESTS, boardId), userId), nullptr);
-                drops.emplace_back(ArrivalPath(boardId, userId), nullptr);
+                arrivals[boardId].erase(userId);
             }
         }
     }

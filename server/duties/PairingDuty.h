@@ -2,9 +2,9 @@
 // = true) become one match in the random-matches instance, at once when the
 // second request arrives. Only requests still present, of two different
 // players, each not yet paired since it was made, within the time the client
-// waits on that board. The server stamps each request's arrival (kept with
-// its own data, so a restart knows how old a request is) and drops requests
-// whose player stopped waiting.
+// waits on that board. The server notes when each request arrived (a request
+// found at start-up counts from then) and drops requests whose player stopped
+// waiting.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +40,14 @@ public:
 
 private:
     void TryPair(const std::string& boardId);
-    std::string ArrivalPath(const std::string& boardId, const std::string& userId) const;
+    // When the request arrived; now for one not seen before.
+    std::int64_t ArrivalOf(const std::string& boardId, const std::string& userId, std::int64_t now);
 
     DatabaseService& database;
     const Clock& clock;
     MatchFactory& matches;
+    // Arrival of each request by board and player.
+    std::map<std::string, std::map<std::string, std::int64_t>> arrivals;
     // When each player was last paired: a request older than that is spent.
     std::map<std::string, std::int64_t> lastPaired;
 };

@@ -15,28 +15,37 @@
 namespace e2e {
 namespace {
 
-class GameRecordsTest : public ServerFixture { };
+class GameRecordsTest : public ServerFixture {
+protected:
+    // The signed-in player's own users/<userId>, read once.
+    backend::DataSnapshot OwnRecord(NetworkClient& client)
+    {
+        const auto record = AwaitTask(
+            client, client.database.GetReference("users/" + client.auth.UserId()).GetValueAsync());
+        EXPECT_TRUE(record.IsCompletedSuccessfully());
+        return record.IsCompletedSuccessfully() ? record.Result() : backend::DataSnapshot();
+    }
+};
 
 TEST_F(GameRecordsTest, ANewUsersRecordReadsWithoutAFault)
 {
     NetworkClient client(Port());
     SignIn(client);
     const std::string uid = client.auth.UserId();
-    const auto record = AwaitTask(client, client.database.GetReference("users/" + uid).GetValueAsync());
-    ASSERT_TRUE(record.IsCompletedSuccessfully());
-    ASSERT_TRUE(record.Result().Exists()) << "the record exists as soon as the sign-in returns";
+    const auto snapshot = OwnRecord(client);
+    ASSERT_TRUE(snapshot.Exists()) << "the record exists as soon as the sign-in returns";
 
-    const DatabaseEntities::Profile profile(record.Result().Child("profile"));
+    const DatabaseEntities::Profile profile(snapshot.Child("profile"));
     EXPECT_TRUE(profile.faults.IsComplete()) << testing::PrintToString(profile.faults.Keys());
     EXPECT_GT(profile.CoinBalance, 0);
     EXPECT_FALSE(profile.uid.empty());
     EXPECT_TRUE(profile.currentMatch.empty());
 
-    const DatabaseEntities::Stat stat(record.Result().Child("stat"));
+    const DatabaseEntities::Stat stat(snapshot.Child("stat"));
     EXPECT_TRUE(stat.faults.IsComplete()) << testing::PrintToString(stat.faults.Keys());
     EXPECT_EQ(stat.cup, "zero");
 
-    const auto dices = record.Result().Child("dices").Children();
+    const auto dices = snapshot.Child("dices").Children();
     ASSERT_EQ(dices.size(), 1u);
     const DatabaseEntities::OwnedDice dice(dices.front());
     EXPECT_TRUE(dice.faults.IsComplete());
@@ -52,9 +61,8 @@ TEST_F(GameRecordsTest, TheClientsOwnUploadsPassTheRules)
     NetworkClient client(Port());
     SignIn(client);
     const std::string uid = client.auth.UserId();
-    const auto record = AwaitTask(client, client.database.GetReference("users/" + uid).GetValueAsync());
-    ASSERT_TRUE(record.IsCompletedSuccessfully());
-    DatabaseEntities::Profile profile(record.Result().Child("profile"));
+    const auto record = OwnRecord(client);
+    DatabaseEntities::Profile profile(record.Child("profile"));
     profile.CoinBalance -= 50;
     profile.CountryCode = "ir";
     profile.deviceModel = "desktop";
@@ -70,7 +78,7 @@ TEST_F(GameRecordsTest, TheClientsOwnUploadsPassTheRules)
     EXPECT_TRUE(upload.IsCompletedSuccessfully()) << upload.Error()->message;
 
     // The statistics upload replaces the node with its twin.
-    const DatabaseEntities::Stat stat(record.Result().Child("stat"));
+    const DatabaseEntities::Stat stat(record.Child("stat"));
     const auto statRef = client.database.GetReference("users/" + uid + "/stat");
     const auto statUpload
         = AwaitTask(client, statRef.SetRawJsonValueAsync(stat.ToSerializable().ToJson().dump()));

@@ -163,7 +163,6 @@ TEST_F(PairingDutyTest, ARequestWhosePlayerGaveUpIsDropped)
     EXPECT_EQ(Stored("requests/b-03/alice"), true) << "the player may still be waiting";
     Advance(PairingDuty::STALE_MARGIN_MS + 1);
     EXPECT_TRUE(Stored("requests").is_null());
-    EXPECT_TRUE(Stored("server/queue").is_null());
 }
 
 TEST_F(PairingDutyTest, TiedOpeningRollsAreKeptInKeyOrder)

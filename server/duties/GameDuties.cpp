@@ -37,6 +37,7 @@ GameDuties::GameDuties(DatabaseService& database, Clock clockIn, GameDutiesOptio
     , rolls(database, clock, dice)
     , settlements(database, clock)
     , weekly(database, clock)
+    , cleanup(database, clock)
 {
     using namespace GameKeys;
     Watch(DEFAULT, std::string(REQUESTS) + "/*/*", pairing, &PairingDuty::OnRequest);
@@ -152,6 +153,7 @@ void GameDuties::Tick()
     Run("weekly reset", [&] { weekly.CheckDue(); });
     Run("stale requests", [&] { pairing.Sweep(); });
     Run("answered duels", [&] { duels.Sweep(); });
+    Run("old matches", [&] { cleanup.CheckDue(); });
 }
 
 void GameDuties::TickLoop()

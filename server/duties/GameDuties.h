@@ -15,6 +15,7 @@
 #include "server/Clock.h"
 #include "server/duties/DiceSource.h"
 #include "server/duties/DuelDuty.h"
+#include "server/duties/MatchCleanup.h"
 #include "server/duties/MatchFactory.h"
 #include "server/duties/NewUserDuty.h"
 #include "server/duties/PairingDuty.h"
@@ -102,6 +103,7 @@ private:
     RollDuty rolls;
     SettlementDuty settlements;
     WeeklyReset weekly;
+    MatchCleanup cleanup;
 
     std::mutex tickMutex;
     std::condition_variable tickWake;

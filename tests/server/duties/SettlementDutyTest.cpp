@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "DutiesFixture.h"
+#include "server/duties/MatchCleanup.h"
 
 namespace server::testing {
 namespace {
@@ -117,6 +118,17 @@ TEST_F(SettlementDutyTest, ACompletionLeftWaitingByARestartIsCreditedOnceAfterIt
     EXPECT_EQ(Coins("alice"), START + 135);
     Restart();
     EXPECT_EQ(Coins("alice"), START + 135);
+}
+
+TEST_F(SettlementDutyTest, AMatchGoesADayAfterItWasMade)
+{
+    EXPECT_EQ(Complete("alice", { { "b", PRICE }, { "w", "h" }, { "h", 135 }, { "g", PRICE } }), 0);
+    Advance(MatchCleanup::KEEP_MS);
+    EXPECT_TRUE(Stored("matches/alice_bob", "random-matches").is_object());
+    Advance(MatchCleanup::PERIOD_MS);
+    EXPECT_TRUE(Stored("matches", "random-matches").is_null());
+    EXPECT_TRUE(Stored("server/matches").is_null());
+    EXPECT_EQ(Coins("alice"), START + 135) << "the credit stays";
 }
 
 class OpenSettlementDutyTest : public SettlementDutyTest {

@@ -11,8 +11,10 @@
 
 #include "core/Events.h"
 #include "core/Logger.h"
+#include "core/ServiceFailure.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Utf8.h"
 #include "platform/realtime/DatabaseError.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiSystem.h"
@@ -351,6 +353,11 @@ void ExtensionMethods::LogAll(const realtime::DatabaseError& error)
     Logger::LogError(error.ToString());
 }
 
+void ExtensionMethods::LogAll(const backend::HostedServiceError& error)
+{
+    Logger::LogError(error.ToString());
+}
+
 engine::SceneObject& ExtensionMethods::RemoveAllChildren(engine::SceneObject& node)
 {
     ui::UiFactory::DestroyAllChildren(node);
@@ -396,11 +403,7 @@ float ExtensionMethods::ParseVersion(std::string_view version)
     const auto first = text.find_first_not_of(validChars);
     if (first != std::string::npos && text[first] != '.') {
         // The separator is one character, which may take several bytes.
-        std::size_t length = 1;
-        while (first + length < text.size()
-            && (static_cast<unsigned char>(text[first + length]) & 0xC0) == 0x80) {
-            ++length;
-        }
+        const std::size_t length = engine::Utf8::CharacterLength(text, first);
         const std::string separator = text.substr(first, length);
         std::string replaced;
         for (std::size_t i = 0; i < text.size();) {
@@ -454,6 +457,16 @@ void ExtensionMethods::LogAll(const std::exception_ptr& exception)
         if (chain.size() > 1) {
             Logger::LogException(chain.front());
         }
+    }
+    try {
+        std::rethrow_exception(exception);
+    } catch (const HostedServiceFailure& failure) {
+        LogAll(failure.ServiceError());
+    } catch (const DatabaseFailure& failure) {
+        LogAll(failure.ServiceError());
+    } catch (...) {
+        // Other exceptions carry no service error.
+        return;
     }
 }
 

@@ -3,12 +3,15 @@
 // itself again with BG_BENCH_SERVER_DATA set, and that copy only serves.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "server/Server.h"
+
+namespace server::testing {
+class ChildProcess;
+}
 
 namespace benchserver {
 
@@ -16,7 +19,7 @@ class BenchServerProcess {
 public:
     // The service alone by default: every location open, as the database benchmarks need.
     explicit BenchServerProcess(server::ServerOptions::Rules rules = server::ServerOptions::Rules::AllowAll);
-    // Closes the child's input, which stops it, and waits for it.
+    // Stops the child and waits for it.
     ~BenchServerProcess();
     BenchServerProcess(const BenchServerProcess&) = delete;
     BenchServerProcess& operator=(const BenchServerProcess&) = delete;
@@ -37,10 +40,9 @@ public:
     static void ServeIfChild();
 
 private:
-    pid_t child = -1;
-    int input = -1;
-    std::uint16_t port = 0;
     std::string dataDir;
+    std::unique_ptr<server::testing::ChildProcess> child;
+    std::uint16_t port = 0;
 };
 
 } // namespace benchserver

@@ -2,13 +2,19 @@
 // listening WebSocket clients, acknowledged writes per second of many writers
 // (under open rules and under the game's), and the server's memory per idle
 // connection. Counts are smaller in sanitizer builds so the short CTest run
-// stays quick.
+// stays quick. BG_BENCH_FAN_OUT_CLIENTS sets the number of fan-out listeners
+// (each needs a descriptor in both processes).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "BenchClientPool.h"
@@ -18,26 +24,42 @@
 namespace benchserver {
 namespace {
 
-constexpr int FAN_OUT_CLIENTS = 10000 / SCALE_DOWN;
+constexpr int DEFAULT_FAN_OUT_CLIENTS = 10000 / SCALE_DOWN;
 constexpr int WRITERS = 100 / (SCALE_DOWN > 1 ? 5 : 1);
 constexpr int WRITES_PER_WRITER = 2000 / SCALE_DOWN;
 constexpr int WRITE_WINDOW = 32;
 constexpr int IDLE_CLIENTS = 2000 / SCALE_DOWN;
 
+int FanOutClients()
+{
+    const char* text = std::getenv("BG_BENCH_FAN_OUT_CLIENTS");
+    if (!text || *text == '\0') {
+        return DEFAULT_FAN_OUT_CLIENTS;
+    }
+    int count = 0;
+    const auto [end, error] = std::from_chars(text, text + std::strlen(text), count);
+    if (error != std::errc() || *end != '\0' || count < 1) {
+        throw std::invalid_argument(
+            std::string("BG_BENCH_FAN_OUT_CLIENTS must be a positive count: ") + text);
+    }
+    return count;
+}
+
 void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
 {
+    const int clients = FanOutClients();
     BenchServerProcess server;
     const auto token = server.SignIn();
     std::atomic<int> listening{ 0 };
     std::atomic<int> delivered{ 0 };
     std::atomic<std::int64_t> round{ 0 };
     std::atomic<Clock::rep> sentAt{ 0 };
-    std::vector<double> latencies(FAN_OUT_CLIENTS);
+    std::vector<double> latencies(clients);
     std::vector<double> all;
     // Declared after what its callbacks use, so it stops first.
     ClientPool pool;
 
-    pool.Connect(FAN_OUT_CLIENTS, server.Port(), token, [&](BenchSocket& socket, const std::string& text) {
+    pool.Connect(clients, server.Port(), token, [&](BenchSocket& socket, const std::string& text) {
         const auto message = nlohmann::json::parse(text, nullptr, false);
         if (message.contains("id")) {
             pool.Bump(listening); // the listen's reply, with the initial value
@@ -46,7 +68,7 @@ void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
                 = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count()
                 - std::chrono::duration<double, std::milli>(Clock::duration(sentAt.load())).count();
             // Only the last delivery wakes the waiter, so the clients do not queue on its lock.
-            if (++delivered == FAN_OUT_CLIENTS) {
+            if (++delivered == clients) {
                 pool.Notify();
             }
         }
@@ -54,7 +76,7 @@ void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
     for (auto& socket : pool.sockets) {
         socket->Send(R"({"id":1,"op":"listen","listen":1,"path":"fan/value"})");
     }
-    pool.WaitFor([&] { return listening.load() == FAN_OUT_CLIENTS; });
+    pool.WaitFor([&] { return listening.load() == clients; });
 
     std::atomic<int> acknowledged{ 0 };
     ClientPool writerPool;
@@ -70,10 +92,10 @@ void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
         writer.Send(nlohmann::json{
             { "id", value + 1 }, { "op", "set" }, { "path", "fan/value" }, { "value", value } }
                         .dump());
-        pool.WaitFor([&] { return delivered.load() == FAN_OUT_CLIENTS; });
+        pool.WaitFor([&] { return delivered.load() == clients; });
         all.insert(all.end(), latencies.begin(), latencies.end());
     }
-    state.counters["clients"] = FAN_OUT_CLIENTS;
+    state.counters["clients"] = clients;
     state.counters["deliveries"] = static_cast<double>(all.size());
     state.counters["p50_ms"] = Percentile(all, 0.50);
     state.counters["p99_ms"] = Percentile(all, 0.99);

@@ -2,18 +2,32 @@
 // with the client's own record readers.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "NetworkClient.h"
 #include "ServerFixture.h"
 #include "core/DatabaseEntities/Board.h"
 #include "core/DatabaseEntities/Dice.h"
 #include "core/DatabaseEntities/OwnedDice.h"
 #include "core/DatabaseEntities/Profile.h"
+#include "core/DatabaseEntities/RecordFormatError.h"
 #include "core/DatabaseEntities/Stat.h"
 #include "platform/backend/DatabaseReference.h"
 #include "platform/realtime/NodeJson.h"
 
 namespace e2e {
 namespace {
+
+// The record a reader builds from a snapshot; a fault of the node fails the test.
+template <class Record> std::optional<Record> ReadRecord(const backend::DataSnapshot& snapshot)
+{
+    try {
+        return Record(snapshot);
+    } catch (const DatabaseEntities::RecordFormatError& error) {
+        ADD_FAILURE() << error.what() << " " << testing::PrintToString(error.Keys());
+        return std::nullopt;
+    }
+}
 
 class GameRecordsTest : public ServerFixture {
 protected:
@@ -35,21 +49,22 @@ TEST_F(GameRecordsTest, ANewUsersRecordReadsWithoutAFault)
     const auto snapshot = OwnRecord(client);
     ASSERT_TRUE(snapshot.Exists()) << "the record exists as soon as the sign-in returns";
 
-    const DatabaseEntities::Profile profile(snapshot.Child("profile"));
-    EXPECT_TRUE(profile.faults.IsComplete()) << testing::PrintToString(profile.faults.Keys());
+    const auto read = ReadRecord<DatabaseEntities::Profile>(snapshot.Child("profile"));
+    ASSERT_TRUE(read);
+    const auto& profile = *read;
     EXPECT_GT(profile.CoinBalance, 0);
     EXPECT_FALSE(profile.uid.empty());
     EXPECT_TRUE(profile.currentMatch.empty());
 
-    const DatabaseEntities::Stat stat(snapshot.Child("stat"));
-    EXPECT_TRUE(stat.faults.IsComplete()) << testing::PrintToString(stat.faults.Keys());
-    EXPECT_EQ(stat.cup, "zero");
+    const auto stat = ReadRecord<DatabaseEntities::Stat>(snapshot.Child("stat"));
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->cup, "zero");
 
     const auto dices = snapshot.Child("dices").Children();
     ASSERT_EQ(dices.size(), 1u);
-    const DatabaseEntities::OwnedDice dice(dices.front());
-    EXPECT_TRUE(dice.faults.IsComplete());
-    EXPECT_EQ(dice.ID, "d-01");
+    const auto dice = ReadRecord<DatabaseEntities::OwnedDice>(dices.front());
+    ASSERT_TRUE(dice);
+    EXPECT_EQ(dice->ID, "d-01");
 
     const auto mirror = AwaitTask(client, client.database.GetReference("public/" + uid).GetValueAsync());
     ASSERT_TRUE(mirror.IsCompletedSuccessfully());
@@ -62,7 +77,9 @@ TEST_F(GameRecordsTest, TheClientsOwnUploadsPassTheRules)
     SignIn(client);
     const std::string uid = client.auth.UserId();
     const auto record = OwnRecord(client);
-    DatabaseEntities::Profile profile(record.Child("profile"));
+    auto read = ReadRecord<DatabaseEntities::Profile>(record.Child("profile"));
+    ASSERT_TRUE(read);
+    auto& profile = *read;
     profile.CoinBalance -= 50;
     profile.CountryCode = "ir";
     profile.deviceModel = "desktop";
@@ -78,10 +95,11 @@ TEST_F(GameRecordsTest, TheClientsOwnUploadsPassTheRules)
     EXPECT_TRUE(upload.IsCompletedSuccessfully()) << upload.Error()->message;
 
     // The statistics upload replaces the node with its twin.
-    const DatabaseEntities::Stat stat(record.Child("stat"));
+    const auto stat = ReadRecord<DatabaseEntities::Stat>(record.Child("stat"));
+    ASSERT_TRUE(stat);
     const auto statRef = client.database.GetReference("users/" + uid + "/stat");
     const auto statUpload
-        = AwaitTask(client, statRef.SetRawJsonValueAsync(stat.ToSerializable().ToJson().dump()));
+        = AwaitTask(client, statRef.SetRawJsonValueAsync(stat->ToSerializable().ToJson().dump()));
     EXPECT_TRUE(statUpload.IsCompletedSuccessfully()) << statUpload.Error()->message;
 
     const auto escrow
@@ -100,17 +118,17 @@ TEST_F(GameRecordsTest, TheCataloguesReadWithoutAFault)
     ASSERT_TRUE(boards.IsCompletedSuccessfully());
     ASSERT_GE(boards.Result().ChildrenCount(), 3u) << "duels use the third board";
     for (const auto& snapshot : boards.Result().Children()) {
-        const DatabaseEntities::Board board(snapshot);
-        EXPECT_TRUE(board.faults.IsComplete()) << board.ID;
-        EXPECT_TRUE(board.Level == 0 || board.MinimumGem > 0) << board.ID << " could never be played";
-        EXPECT_GT(board.MaximumDouble(), 0) << board.ID;
+        const auto board = ReadRecord<DatabaseEntities::Board>(snapshot);
+        ASSERT_TRUE(board) << snapshot.Key();
+        EXPECT_TRUE(board->Level == 0 || board->MinimumGem > 0) << board->ID << " could never be played";
+        EXPECT_GT(board->MaximumDouble(), 0) << board->ID;
     }
     const auto dices = AwaitTask(client, client.database.GetReference("dices").GetValueAsync());
     ASSERT_TRUE(dices.IsCompletedSuccessfully());
     for (const auto& snapshot : dices.Result().Children()) {
-        const DatabaseEntities::Dice dice(snapshot);
-        EXPECT_TRUE(dice.faults.IsComplete()) << dice.ID;
-        EXPECT_TRUE(dice.IsCoinBased() || dice.IsGemBased()) << dice.ID;
+        const auto dice = ReadRecord<DatabaseEntities::Dice>(snapshot);
+        ASSERT_TRUE(dice) << snapshot.Key();
+        EXPECT_TRUE(dice->IsCoinBased() || dice->IsGemBased()) << dice->ID;
     }
     const auto address
         = AwaitTask(client, client.database.GetReference("settings/ab_1_v2022357").GetValueAsync());

@@ -227,6 +227,7 @@ TEST_F(UserInfoLoaderTest, GemsCountFromTheirLabelAndAreSetAtOnceWhenItIsNoNumbe
 TEST_F(UserInfoLoaderTest, AMissingFlagIsHiddenAndAnUnknownAvatarFallsBackToTheDefault)
 {
     StartMatch();
+    scene.profile->CountryCode = "tr";
     scene.match->profile->CountryCode = "ZZ";
     scene.match->profile->AvatarId = "../../../etc/passwd";
     ui::Image& userFlag = MakeImage("UserFlag");

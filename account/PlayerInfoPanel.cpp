@@ -3,6 +3,7 @@
 
 #include "account/UserInfoLoader.h"
 #include "core/Backgammon.h"
+#include "match/PeerIds.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/core/Image.h"
 #include "platform/ui/core/Label.h"
@@ -24,7 +25,6 @@ constexpr int COINS_FONT_SIZE = 42;
 constexpr render::Color NAME_COLOR = render::Color::Rgb(255, 255, 255);
 constexpr render::Color LEVEL_COLOR = render::Color::Rgb(74, 46, 6);
 constexpr render::Color COINS_COLOR = render::Color::Rgb(255, 210, 74);
-constexpr const char* DEFAULT_DICE = "d-01";
 
 ui::Image& Picture(engine::SceneObject& parent, const char* name, render::Rect rect, render::Sprite sprite)
 {
@@ -76,7 +76,7 @@ PlayerInfoPanel::Parts PlayerInfoPanel::Create(
     coins.SetColor(COINS_COLOR);
     parts.coins = coins.GetHandle<ui::Label>();
 
-    const render::Sprite dice = Backgammon::LoadDiceIcon(DEFAULT_DICE);
+    const render::Sprite dice = Backgammon::LoadDiceIcon(PeerIds::DEFAULT_DICE);
     ui::Image& diceImage = Picture(panel, "Dice", DICE, dice);
     diceImage.SetEnabled(static_cast<bool>(dice));
     parts.dice = diceImage.GetHandle<ui::Image>();

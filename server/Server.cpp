@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "server/ServerContext.h"
 #include "server/database/DatabaseService.h"
+#include "server/duties/GameDuties.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServiceRoutes.h"
 #include "server/store/SqliteStore.h"
@@ -40,15 +41,22 @@ Server::Server(ServerConfig configIn, Clock clockIn)
     service = std::make_shared<DatabaseService>(
         std::make_unique<SqliteStore>((config.dataDir / "database.db").string()));
     database = service;
+    duties = std::make_unique<GameDuties>(*service, clock);
+    auth.SetUserCreatedHook([this](const std::string& uid) { duties->OnUserCreated(uid); });
+    duties->CatchUpUsers(auth.UserIds());
 }
 
 Server::~Server()
 {
     Stop();
+    auth.SetUserCreatedHook(nullptr);
+    duties.reset();
 }
 
 void Server::SetDatabaseHost(std::shared_ptr<realtime::DatabaseHost> host)
 {
+    auth.SetUserCreatedHook(nullptr);
+    duties.reset();
     service.reset();
     database = std::move(host);
 }

@@ -28,6 +28,7 @@ class DatabaseHost;
 namespace server {
 
 class DatabaseService;
+class GameDuties;
 class HttpServer;
 struct ServerContext;
 
@@ -44,6 +45,8 @@ public:
     // The default database service (null when another host was set), for the server's own reads, writes and
     // triggers.
     DatabaseService* Database() { return service.get(); }
+    // The game's duties on that service (null when another host was set).
+    GameDuties* Duties() { return duties.get(); }
 
     // Listens on the configured address; port 0 picks a free one. Throws when it cannot bind.
     void Start(std::uint16_t port);
@@ -73,6 +76,7 @@ private:
     HttpRouter router;
     SessionRegistry sessions;
     std::shared_ptr<DatabaseService> service;
+    std::unique_ptr<GameDuties> duties;
     std::shared_ptr<realtime::DatabaseHost> database;
 
     // Blocking route work (hashing, SQLite); made per start and drained before the network stops.

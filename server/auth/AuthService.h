@@ -52,6 +52,9 @@ public:
     // The user id of a valid access token of a user that still exists and is enabled.
     std::optional<std::string> VerifyAccessToken(const std::string& token);
 
+    // Every user id, oldest first (for the server's catch-up after a restart).
+    std::vector<std::string> UserIds();
+
     void SetDisabled(const std::string& uid, bool disabled);
     void DeleteUser(const std::string& uid);
 

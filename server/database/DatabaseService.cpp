@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 #include "platform/engine/Log.h"
@@ -772,6 +773,34 @@ std::future<void> DatabaseService::Transform(const std::string& instance, const 
     auto& target = InstanceNamed(instance);
     if (auto value = change(target.tree.Get(parsed))) {
         ApplyWrite(target, "", true, { { parsed, std::move(*value) } });
+    }
+    return Completion();
+}
+
+std::future<void> DatabaseService::TransformMany(const std::string& instance,
+    const std::vector<std::string>& paths, const std::function<std::optional<Values>(const Values&)>& change)
+{
+    Changes changes;
+    for (const auto& path : paths) {
+        changes.emplace_back(Path::Parse(path), nullptr);
+    }
+    Changes sorted = changes;
+    Tree::SortDisjoint(sorted);
+    const std::lock_guard lock(mutex);
+    auto& target = InstanceNamed(instance);
+    Values current;
+    current.reserve(changes.size());
+    for (const auto& [path, unused] : changes) {
+        current.push_back(target.tree.Get(path));
+    }
+    if (auto values = change(current)) {
+        if (values->size() != changes.size()) {
+            throw std::invalid_argument("TransformMany: one value is needed per path");
+        }
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            changes[i].second = std::move((*values)[i]);
+        }
+        ApplyWrite(target, "", true, changes);
     }
     return Completion();
 }

@@ -57,6 +57,12 @@ public:
     // leave it as it is.
     std::future<void> Transform(const std::string& instance, const std::string& path,
         const std::function<std::optional<realtime::NodePtr>(const realtime::NodePtr&)>& change);
+    // The same for several disjoint locations read and written together: change
+    // gets their values in the order of paths and returns the new ones in that
+    // order, or none. Throws InvalidInput when one path lies under another.
+    using Values = std::vector<realtime::NodePtr>;
+    std::future<void> TransformMany(const std::string& instance, const std::vector<std::string>& paths,
+        const std::function<std::optional<Values>(const Values&)>& change);
 
     // Calls trigger on the service's trigger thread, in write order, after each
     // durable write that changes a location matching pattern ("matches/*/roll/c").

@@ -2,6 +2,8 @@
 // main-thread queue, HTTP client, auth client and database over the WebSocket.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -58,6 +60,25 @@ inline bool PumpUntil(std::initializer_list<NetworkClient*> clients, const std::
         }
     }
     return true;
+}
+
+// Signs in anonymously and waits until the database connection is signed in too.
+inline void SignIn(NetworkClient& client)
+{
+    bool done = false;
+    client.auth.SignInAnonymously([&](const auto& result) {
+        ASSERT_TRUE(result.Ok()) << result.error->ToString();
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return done; }));
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return client.transport->IsConnected(); }));
+}
+
+// Waits for a task of the client's database.
+template <class T> backend::Task<T> AwaitTask(NetworkClient& client, backend::Task<T> task)
+{
+    EXPECT_TRUE(PumpUntil({ &client }, [&] { return task.IsCompleted(); })) << "task never completed";
+    return task;
 }
 
 } // namespace e2e

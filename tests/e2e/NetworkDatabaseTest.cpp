@@ -23,19 +23,7 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
-class NetworkDatabaseTest : public ServerFixture {
-protected:
-    void SignIn(NetworkClient& client)
-    {
-        bool done = false;
-        client.auth.SignInAnonymously([&](const auto& result) {
-            ASSERT_TRUE(result.Ok()) << result.error->ToString();
-            done = true;
-        });
-        ASSERT_TRUE(PumpUntil({ &client }, [&] { return done; }));
-        ASSERT_TRUE(PumpUntil({ &client }, [&] { return client.transport->IsConnected(); }));
-    }
-};
+class NetworkDatabaseTest : public ServerFixture { };
 
 TEST_F(NetworkDatabaseTest, WritesOfOneClientReachTheOthersListenerInOrder)
 {

@@ -23,20 +23,18 @@ TEST_F(GameRecordsTest, ANewUsersRecordReadsWithoutAFault)
     ASSERT_TRUE(record.IsCompletedSuccessfully());
     ASSERT_TRUE(record.Result().Exists()) << "the record exists as soon as the sign-in returns";
 
+    // The readers raise on a missing key or a value of the wrong kind.
     const DatabaseEntities::Profile profile(record.Result().Child("profile"));
-    EXPECT_TRUE(profile.faults.IsComplete()) << testing::PrintToString(profile.faults.Keys());
     EXPECT_GT(profile.CoinBalance, 0);
     EXPECT_FALSE(profile.uid.empty());
     EXPECT_TRUE(profile.currentMatch.empty());
 
     const DatabaseEntities::Stat stat(record.Result().Child("stat"));
-    EXPECT_TRUE(stat.faults.IsComplete()) << testing::PrintToString(stat.faults.Keys());
     EXPECT_EQ(stat.cup, "zero");
 
     const auto dices = record.Result().Child("dices").Children();
     ASSERT_EQ(dices.size(), 1u);
     const DatabaseEntities::OwnedDice dice(dices.front());
-    EXPECT_TRUE(dice.faults.IsComplete());
     EXPECT_EQ(dice.ID, "d-01");
 
     const auto mirror = AwaitTask(client, client.database.GetReference("public/" + uid).GetValueAsync());

@@ -1,0 +1,21 @@
+// One asset bundle of the current manifest (a board's art), as the bundle
+// update of the start-up fills it in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct AssetInfo {
+    // The board id: the bundle file name before its first "_".
+    std::string name;
+    // The text between the first and the second "_" of the file name.
+    std::string hash;
+    std::string url;
+    // The loaded bundle, once its request succeeded (the bundle loader's own type).
+    std::shared_ptr<void> assetBundle;
+    // Bytes, from the size request; 0 until known.
+    std::int64_t contentLength = 0;
+    // The stored hash of this board equals hash: nothing to download.
+    bool skipDownload = false;
+};

@@ -2,7 +2,10 @@
 #include "platform/backend/BackendConfiguration.h"
 
 #include <mutex>
-#include <string_view>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/backend/ServerAddress.h"
 
 namespace backend {
 namespace {
@@ -19,40 +22,31 @@ BackendConfiguration& Stored()
     return configuration;
 }
 
-// The address without its scheme and trailing slashes, and whether the scheme is a secured one.
-std::pair<std::string, bool> HostPart(const std::string& url)
+// host:port of the address; none when there is none or it does not read.
+std::optional<std::string> HostAndPort(const std::string& url)
 {
-    std::string_view rest(url);
-    bool secure = false;
-    if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) {
-        const std::string_view name = rest.substr(0, scheme);
-        secure = name == "wss" || name == "https";
-        rest.remove_prefix(scheme + 3);
+    if (url.empty()) {
+        return std::nullopt;
     }
-    while (!rest.empty() && rest.back() == '/') {
-        rest.remove_suffix(1);
+    try {
+        return ServerAddress::Parse(url).HostAndPort();
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
     }
-    return { std::string(rest), secure };
 }
 
 } // namespace
 
 std::string BackendConfiguration::HttpUrl() const
 {
-    if (serverUrl.empty()) {
-        return {};
-    }
-    const auto [host, secure] = HostPart(serverUrl);
-    return (secure ? "https://" : "http://") + host;
+    const auto host = HostAndPort(serverUrl);
+    return host ? "http://" + *host : std::string();
 }
 
 std::string BackendConfiguration::WebSocketUrl() const
 {
-    if (serverUrl.empty()) {
-        return {};
-    }
-    const auto [host, secure] = HostPart(serverUrl);
-    return (secure ? "wss://" : "ws://") + host;
+    const auto host = HostAndPort(serverUrl);
+    return host ? "ws://" + *host : std::string();
 }
 
 std::string BackendConfiguration::ProbeUrl() const

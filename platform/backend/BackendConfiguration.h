@@ -9,8 +9,7 @@
 namespace backend {
 
 struct BackendConfiguration {
-    // "ws://host:port" (or "wss://", "http://", "https://"; the scheme picks
-    // plain or secured transport for both the sockets and HTTP).
+    // "ws://host:port" (see ServerAddress); HTTP goes to the same host and port.
     std::string serverUrl;
     // The web client id the identity provider issues ID tokens for; it must
     // match the server's setting of the same name.
@@ -18,9 +17,9 @@ struct BackendConfiguration {
     // The path of the connectivity probe on the server.
     std::string probePath = "/gen_204";
 
-    // "http://host:port" or "https://host:port"; "" without a server.
+    // "http://host:port"; "" without a server or with an address that does not read.
     std::string HttpUrl() const;
-    // "ws://host:port" or "wss://host:port"; "" without a server.
+    // "ws://host:port"; "" likewise.
     std::string WebSocketUrl() const;
     // The probe's full address.
     std::string ProbeUrl() const;

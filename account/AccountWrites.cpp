@@ -208,7 +208,8 @@ void AccountWrites::uploadProfile(UltimateAccountManager& account, std::function
         // Every key of the twin but the match id, which only the server sets, and
         // the coin balance, which changes only by transactions on the stored value.
         UltimateAccountManager::ProfileFields fields;
-        for (const auto& [key, value] : profile->ToSerializable().ToUploadJson().items()) {
+        const auto twin = profile->ToSerializable().ToUploadJson();
+        for (const auto& [key, value] : twin.items()) {
             if (key != "bC") {
                 fields[key] = backend::Value::FromJson(value);
             }

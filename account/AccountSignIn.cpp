@@ -24,8 +24,6 @@ using DatabaseEntities::Stat;
 
 namespace {
 
-constexpr const char* AD_WATCH_TIME_KEY = "ad-wdt";
-constexpr const char* AD_WATCH_COUNT_KEY = "ad-wc";
 constexpr const char* COUNTRY_KEY = "cc";
 
 template <class Task> bool Succeeded(const Task& task)
@@ -204,32 +202,18 @@ engine::Routine AccountSignIn::Initialize(
     const std::string userId = service.UserId();
 
     // 7 and 8: the rewarded-ad session kept on the server.
-    const auto adTime = account.UserReference("stat/Ld").GetValueAsync();
-    co_await ExtensionMethods::WaitFor(adTime, WAIT_SECONDS);
-    if (!Succeeded(adTime)) {
+    std::optional<backend::DataSnapshot> adTime;
+    co_await Read(account.UserReference("stat/Ld"), adTime);
+    if (!adTime) {
         co_return;
     }
-    if (adTime.Result().Exists()) {
-        const std::int64_t value = ExtensionMethods::ToLong(adTime.Result().GetValue().ToJson());
-        AppPreferences::SetLong(AD_WATCH_TIME_KEY, value);
-        AppPreferences::Save();
-        if (const auto stat = account.Stat()) {
-            stat->firstAdWatchTime = value;
-        }
-    }
-    const auto adCount = account.UserReference("stat/Aw").GetValueAsync();
-    co_await ExtensionMethods::WaitFor(adCount, WAIT_SECONDS);
-    if (!Succeeded(adCount)) {
+    KeepAdSession(account, *adTime, AD_WATCH_TIME_KEY);
+    std::optional<backend::DataSnapshot> adCount;
+    co_await Read(account.UserReference("stat/Aw"), adCount);
+    if (!adCount) {
         co_return;
     }
-    if (adCount.Result().Exists()) {
-        const std::int32_t value = ExtensionMethods::ToInteger(adCount.Result().GetValue().ToJson());
-        AppPreferences::SetInt(AD_WATCH_COUNT_KEY, value);
-        AppPreferences::Save();
-        if (const auto stat = account.Stat()) {
-            stat->adWatchCountRecord = value;
-        }
-    }
+    KeepAdSession(account, *adCount, AD_WATCH_COUNT_KEY);
 
     // 9.
     engine::CrashReporter::Get().SetUserId(userId);
@@ -238,15 +222,14 @@ engine::Routine AccountSignIn::Initialize(
 
     // 10.
     Logger::Log("UAM: GettingRateXP");
-    const auto rateXp = root.Child("settings/rate_xp").GetValueAsync();
-    co_await ExtensionMethods::WaitFor(rateXp, WAIT_SECONDS);
-    if (!Succeeded(rateXp)) {
+    std::optional<backend::DataSnapshot> rateXp;
+    co_await Read(root.Child("settings/rate_xp"), rateXp);
+    if (!rateXp) {
         co_return;
     }
     Logger::Log("UAM: GotRateXP");
     report(0.2F);
-    account.xpRequiredToRate
-        = rateXp.Result().Exists() ? ExtensionMethods::ToLong(rateXp.Result().GetValue().ToJson()) : 0;
+    account.xpRequiredToRate = rateXp->Exists() ? ExtensionMethods::ToLong(rateXp->GetValue().ToJson()) : 0;
 
     // 11 to 13.
     if (forcedBuildDB || NewLogin || account.Profile() == nullptr) {
@@ -268,13 +251,13 @@ engine::Routine AccountSignIn::Initialize(
     }
 
     // 15.
-    const auto catalogue = root.Child("settings/bup").GetValueAsync();
-    co_await ExtensionMethods::WaitFor(catalogue, WAIT_SECONDS);
-    if (!Succeeded(catalogue)) {
+    std::optional<backend::DataSnapshot> catalogue;
+    co_await Read(root.Child("settings/bup"), catalogue);
+    if (!catalogue) {
         co_return;
     }
     report(0.8F);
-    co_await BoardCatalogue::boardsUpdated(account, catalogue.Result());
+    co_await BoardCatalogue::boardsUpdated(account, *catalogue);
 
     // 16 to 18.
     report(0.9F);
@@ -290,6 +273,39 @@ engine::Routine AccountSignIn::Initialize(
 
     // 20.
     report(1.0F);
+}
+
+engine::Routine AccountSignIn::Read(
+    backend::DatabaseReference reference, std::optional<backend::DataSnapshot>& read)
+{
+    const auto task = reference.GetValueAsync();
+    co_await ExtensionMethods::WaitFor(task, WAIT_SECONDS);
+    if (Succeeded(task)) {
+        read = task.Result();
+    }
+}
+
+void AccountSignIn::KeepAdSession(
+    UltimateAccountManager& account, const backend::DataSnapshot& value, const char* preference)
+{
+    if (!value.Exists()) {
+        return;
+    }
+    const auto stat = account.Stat();
+    if (preference == std::string_view(AD_WATCH_TIME_KEY)) {
+        const std::int64_t time = ExtensionMethods::ToLong(value.GetValue().ToJson());
+        AppPreferences::SetLong(preference, time);
+        if (stat) {
+            stat->firstAdWatchTime = time;
+        }
+    } else {
+        const std::int32_t count = ExtensionMethods::ToInteger(value.GetValue().ToJson());
+        AppPreferences::SetInt(preference, count);
+        if (stat) {
+            stat->adWatchCountRecord = count;
+        }
+    }
+    AppPreferences::Save();
 }
 
 engine::Routine AccountSignIn::ReadUserRecord(

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "account/UltimateAccountManager.h"
@@ -36,7 +37,17 @@ public:
 
     static std::string NewPublicId();
 
+    // Preferences the rewarded-ad session is kept in.
+    static constexpr const char* AD_WATCH_TIME_KEY = "ad-wdt";
+    static constexpr const char* AD_WATCH_COUNT_KEY = "ad-wc";
+
 private:
+    // Reads the location; read holds the snapshot when the read succeeded in time.
+    static engine::Routine Read(
+        backend::DatabaseReference reference, std::optional<backend::DataSnapshot>& read);
+    // Stat "Ld" or "Aw" as the server keeps it, into its preference and the cached statistics.
+    static void KeepAdSession(
+        UltimateAccountManager& account, const backend::DataSnapshot& value, const char* preference);
     // Reads users/<userId> until it exists; false (logged) when the load failed.
     static engine::Routine ReadUserRecord(
         UltimateAccountManager& account, backend::DataSnapshot& record, bool& loaded);

@@ -72,6 +72,46 @@ void RaiseProfileUpdated(UltimateAccountManager& account)
     Events::ariseHandlers<Events::PROFILE_UPDATED>(&account, account.Profile());
 }
 
+// The profile as changed is announced at once and saved once the write is stored.
+void AnnounceAndSaveWhenStored(UltimateAccountManager& account, const backend::VoidTask& write)
+{
+    RaiseProfileUpdated(account);
+    WhenWritten(write, [](UltimateAccountManager& owner, const backend::VoidTask& task) {
+        if (task.IsCompletedSuccessfully()) {
+            owner.SaveCache();
+        }
+    });
+}
+
+// Writes one key of the profile; once stored, the cached profile takes the
+// value again and is saved. A failure is logged in full.
+void StoreProfileKey(UltimateAccountManager& account, const char* key, const backend::Value& value,
+    std::function<void(DatabaseEntities::Profile& stored)> keep)
+{
+    WhenWritten(account.UserReference(std::string("profile/") + key).SetValueAsync(value),
+        [keep = std::move(keep)](UltimateAccountManager& owner, const backend::VoidTask& task) {
+            if (Failed(task)) {
+                return;
+            }
+            if (const auto stored = owner.Profile()) {
+                keep(*stored);
+            }
+            owner.SaveCache();
+        });
+}
+
+// "UAM: ProfileStored" and a save, or "UAM: ProfileStoreError" with the error; whether it was stored.
+bool SaveWhenProfileStored(UltimateAccountManager& owner, const backend::VoidTask& task)
+{
+    if (!task.IsCompletedSuccessfully()) {
+        Logger::Log("UAM: ProfileStoreError" + ErrorText(task));
+        return false;
+    }
+    Logger::Log("UAM: ProfileStored");
+    owner.SaveCache();
+    return true;
+}
+
 } // namespace
 
 void AccountWrites::HandleEvent(
@@ -217,13 +257,7 @@ void AccountWrites::uploadProfile(UltimateAccountManager& account, std::function
         const auto write = MergeProfile(current, fields);
         RaiseProfileUpdated(current);
         WhenWritten(write, [callback](UltimateAccountManager& owner, const backend::VoidTask& task) {
-            const bool stored = task.IsCompletedSuccessfully();
-            if (stored) {
-                Logger::Log("UAM: ProfileStored");
-                owner.SaveCache();
-            } else {
-                Logger::Log("UAM: ProfileStoreError" + ErrorText(task));
-            }
+            const bool stored = SaveWhenProfileStored(owner, task);
             if (callback) {
                 callback(stored);
             }
@@ -264,12 +298,7 @@ void AccountWrites::EditProfile(UltimateAccountManager& account, const std::stri
         fields["aId"] = avatarId;
     });
     WhenWritten(write, [](UltimateAccountManager& owner, const backend::VoidTask& task) {
-        if (task.IsCompletedSuccessfully()) {
-            Logger::Log("UAM: ProfileStored");
-            owner.SaveCache();
-        } else {
-            Logger::Log("UAM: ProfileStoreError" + ErrorText(task));
-        }
+        SaveWhenProfileStored(owner, task);
     });
 }
 
@@ -287,13 +316,7 @@ void AccountWrites::SetUserRate(UltimateAccountManager& account, int rate, bool 
     if (profile->rateForce == 1) {
         fields["rf"] = 1;
     }
-    const auto write = MergeProfile(account, fields);
-    RaiseProfileUpdated(account);
-    WhenWritten(write, [](UltimateAccountManager& owner, const backend::VoidTask& task) {
-        if (task.IsCompletedSuccessfully()) {
-            owner.SaveCache();
-        }
-    });
+    AnnounceAndSaveWhenStored(account, MergeProfile(account, fields));
 }
 
 void AccountWrites::DisableRateForce(UltimateAccountManager& account)
@@ -303,13 +326,7 @@ void AccountWrites::DisableRateForce(UltimateAccountManager& account)
         return;
     }
     profile->rateForce = 1;
-    const auto write = account.UserReference("profile/rf").SetValueAsync(1);
-    RaiseProfileUpdated(account);
-    WhenWritten(write, [](UltimateAccountManager& owner, const backend::VoidTask& task) {
-        if (task.IsCompletedSuccessfully()) {
-            owner.SaveCache();
-        }
-    });
+    AnnounceAndSaveWhenStored(account, account.UserReference("profile/rf").SetValueAsync(1));
 }
 
 void AccountWrites::UpdateLLT(UltimateAccountManager& account)
@@ -321,16 +338,8 @@ void AccountWrites::UpdateLLT(UltimateAccountManager& account)
     const std::int64_t now = TimestampResolver::GetServerCurrentTimestamp();
     profile->LastLogonTime = now;
     Logger::Log("UAM: UpdatingLLT");
-    WhenWritten(account.UserReference("profile/llt").SetValueAsync(now),
-        [now](UltimateAccountManager& owner, const backend::VoidTask& task) {
-            if (Failed(task)) {
-                return;
-            }
-            if (const auto stored = owner.Profile()) {
-                stored->LastLogonTime = now;
-            }
-            owner.SaveCache();
-        });
+    StoreProfileKey(
+        account, "llt", now, [now](DatabaseEntities::Profile& stored) { stored.LastLogonTime = now; });
     (void)account.UpdatePublicField(
         [now](UltimateAccountManager::PublicFields& fields) { fields["llt"] = now; });
 }
@@ -369,16 +378,8 @@ void AccountWrites::OnPushTokenReceived(UltimateAccountManager& account, const s
         return;
     }
     profile->fcmToken = token;
-    WhenWritten(account.UserReference("profile/fcm").SetValueAsync(token),
-        [token](UltimateAccountManager& owner, const backend::VoidTask& task) {
-            if (Failed(task)) {
-                return;
-            }
-            if (const auto stored = owner.Profile()) {
-                stored->fcmToken = token;
-            }
-            owner.SaveCache();
-        });
+    StoreProfileKey(
+        account, "fcm", token, [token](DatabaseEntities::Profile& stored) { stored.fcmToken = token; });
 }
 
 void AccountWrites::UseDice(UltimateAccountManager& account)

@@ -158,22 +158,33 @@ void UltimateAccountManager::DataWatchers::OnCoinBalance(const backend::Database
     account.SaveCache();
 }
 
-void UltimateAccountManager::DataWatchers::OnCountryCode(const backend::DatabaseEvent& event)
+bool UltimateAccountManager::DataWatchers::TakeMirroredText(const backend::DatabaseEvent& event,
+    const char* key, std::string DatabaseEntities::Profile::*field, const char* changedLine)
 {
     if (!HasProfileAnd(event)) {
-        return;
+        return false;
     }
-    RefreshMirror("cc", event.snapshot.GetValue());
-    const std::string code = TextOf(event);
+    RefreshMirror(key, event.snapshot.GetValue());
+    const std::string text = TextOf(event);
     const auto profile = account.Profile();
-    if (code == profile->CountryCode) {
+    if (text == (*profile).*field) {
+        return false;
+    }
+    Logger::Log(changedLine + text);
+    (*profile).*field = text;
+    return true;
+}
+
+void UltimateAccountManager::DataWatchers::OnCountryCode(const backend::DatabaseEvent& event)
+{
+    if (!TakeMirroredText(
+            event, "cc", &DatabaseEntities::Profile::CountryCode, "UAM: CountryCodeChanged: ")) {
         return;
     }
-    Logger::Log("UAM: CountryCodeChanged: " + code);
-    profile->CountryCode = code;
-    AppPreferences::SetString("cc", code);
+    const auto profile = account.Profile();
+    AppPreferences::SetString("cc", profile->CountryCode);
     Events::ariseHandlers<Events::PROFILE_UPDATED>(&account, profile);
-    Events::ariseHandlers<Events::COUNTRY_CODE_UPDATED>(&account, code);
+    Events::ariseHandlers<Events::COUNTRY_CODE_UPDATED>(&account, profile->CountryCode);
     account.SaveCache();
 }
 
@@ -227,18 +238,10 @@ void UltimateAccountManager::DataWatchers::OnXp(const backend::DatabaseEvent& ev
 
 void UltimateAccountManager::DataWatchers::OnName(const backend::DatabaseEvent& event)
 {
-    if (!HasProfileAnd(event)) {
+    if (!TakeMirroredText(event, "n", &DatabaseEntities::Profile::Name, "UAM: NameChanged: ")) {
         return;
     }
-    RefreshMirror("n", event.snapshot.GetValue());
-    const std::string name = TextOf(event);
-    const auto profile = account.Profile();
-    if (name == profile->Name) {
-        return;
-    }
-    Logger::Log("UAM: NameChanged: " + name);
-    profile->Name = name;
-    Events::ariseHandlers<Events::PROFILE_UPDATED>(&account, profile);
+    Events::ariseHandlers<Events::PROFILE_UPDATED>(&account, account.Profile());
     account.SaveCache();
 }
 
@@ -253,26 +256,26 @@ void UltimateAccountManager::DataWatchers::OnBirthDate(const backend::DatabaseEv
     account.SaveCache();
 }
 
-void UltimateAccountManager::DataWatchers::OnMegaStatus(const backend::DatabaseEvent& event)
+void UltimateAccountManager::DataWatchers::KeepBoardSwitches(
+    const backend::DatabaseEvent& event, const char* preference, void (UltimateAccountManager::*parse)())
 {
     if (event.error) {
         return;
     }
     Logger::Log("MS: Changed: " + TextOf(event));
-    AppPreferences::SetString(MEGA_STATUS_KEY, TextOf(event));
+    AppPreferences::SetString(preference, TextOf(event));
     AppPreferences::Save();
-    account.CacheMegaStatus();
+    (account.*parse)();
+}
+
+void UltimateAccountManager::DataWatchers::OnMegaStatus(const backend::DatabaseEvent& event)
+{
+    KeepBoardSwitches(event, MEGA_STATUS_KEY, &UltimateAccountManager::CacheMegaStatus);
 }
 
 void UltimateAccountManager::DataWatchers::OnMegaLevelStatus(const backend::DatabaseEvent& event)
 {
-    if (event.error) {
-        return;
-    }
-    Logger::Log("MS: Changed: " + TextOf(event));
-    AppPreferences::SetString(MEGA_LEVEL_STATUS_KEY, TextOf(event));
-    AppPreferences::Save();
-    account.CacheMegaLevelStatus();
+    KeepBoardSwitches(event, MEGA_LEVEL_STATUS_KEY, &UltimateAccountManager::CacheMegaLevelStatus);
 }
 
 void UltimateAccountManager::DataWatchers::OnRateForce(const backend::DatabaseEvent& event)

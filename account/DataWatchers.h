@@ -78,6 +78,10 @@ private:
     // The profile guard: a cached profile and a value in the notification.
     bool HasProfileAnd(const backend::DatabaseEvent& event) const;
     void RefreshMirror(const char* key, const backend::Value& value);
+    // Refreshes the mirror with the value, then takes it into the profile's
+    // field when it differs (logging changedLine and the value); true when it did.
+    bool TakeMirroredText(const backend::DatabaseEvent& event, const char* key,
+        std::string DatabaseEntities::Profile::*field, const char* changedLine);
 
     void OnCoinBalance(const backend::DatabaseEvent& event);
     void OnCountryCode(const backend::DatabaseEvent& event);
@@ -87,6 +91,9 @@ private:
     void OnXp(const backend::DatabaseEvent& event);
     void OnName(const backend::DatabaseEvent& event);
     void OnBirthDate(const backend::DatabaseEvent& event);
+    // A board-switch setting into its preference, then parsed into its map.
+    void KeepBoardSwitches(
+        const backend::DatabaseEvent& event, const char* preference, void (UltimateAccountManager::*parse)());
     void OnMegaStatus(const backend::DatabaseEvent& event);
     void OnMegaLevelStatus(const backend::DatabaseEvent& event);
     void OnRateForce(const backend::DatabaseEvent& event);

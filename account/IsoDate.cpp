@@ -51,30 +51,20 @@ std::string IsoDate::Format(TimePoint utc)
 std::optional<IsoDate::TimePoint> IsoDate::Parse(std::string_view text)
 {
     using namespace std::chrono;
+    // Year, month, day, hour, minute, second: their digits and the character after each.
+    struct Field {
+        std::size_t digits;
+        char separator;
+    };
+    constexpr Field FIELDS[] = { { 4, '-' }, { 2, '-' }, { 2, 'T' }, { 2, ':' }, { 2, ':' }, { 2, '\0' } };
+    int values[6] = {};
     std::size_t pos = 0;
-    const auto y = Digits(text, pos, 4);
-    if (!y || !Expect(text, pos, '-')) {
-        return std::nullopt;
-    }
-    const auto mo = Digits(text, pos, 2);
-    if (!mo || !Expect(text, pos, '-')) {
-        return std::nullopt;
-    }
-    const auto d = Digits(text, pos, 2);
-    if (!d || !Expect(text, pos, 'T')) {
-        return std::nullopt;
-    }
-    const auto h = Digits(text, pos, 2);
-    if (!h || !Expect(text, pos, ':')) {
-        return std::nullopt;
-    }
-    const auto mi = Digits(text, pos, 2);
-    if (!mi || !Expect(text, pos, ':')) {
-        return std::nullopt;
-    }
-    const auto s = Digits(text, pos, 2);
-    if (!s) {
-        return std::nullopt;
+    for (std::size_t i = 0; i < std::size(FIELDS); ++i) {
+        const auto value = Digits(text, pos, FIELDS[i].digits);
+        if (!value || (FIELDS[i].separator != '\0' && !Expect(text, pos, FIELDS[i].separator))) {
+            return std::nullopt;
+        }
+        values[i] = *value;
     }
     std::chrono::nanoseconds fraction{ 0 };
     if (Expect(text, pos, '.')) {
@@ -95,27 +85,20 @@ std::optional<IsoDate::TimePoint> IsoDate::Parse(std::string_view text)
         if (!ahead && !Expect(text, pos, '-')) {
             return std::nullopt;
         }
-        const auto oh = Digits(text, pos, 2);
-        if (!oh || !Expect(text, pos, ':')) {
+        const auto offsetHours = Digits(text, pos, 2);
+        const bool colon = offsetHours && Expect(text, pos, ':');
+        const auto offsetMinutes = colon ? Digits(text, pos, 2) : std::nullopt;
+        if (!offsetMinutes || *offsetHours > 23 || *offsetMinutes > 59) {
             return std::nullopt;
         }
-        const auto om = Digits(text, pos, 2);
-        if (!om || *oh > 23 || *om > 59) {
-            return std::nullopt;
-        }
-        offset = hours(*oh) + minutes(*om);
-        if (!ahead) {
-            offset = -offset;
-        }
+        offset = (ahead ? 1 : -1) * (hours(*offsetHours) + minutes(*offsetMinutes));
     }
-    if (pos != text.size()) {
+    const auto [y, mo, d, h, mi, sec] = values;
+    const year_month_day date{ year{ y }, month{ static_cast<unsigned>(mo) },
+        day{ static_cast<unsigned>(d) } };
+    if (pos != text.size() || !date.ok() || h > 23 || mi > 59 || sec > 59) {
         return std::nullopt;
     }
-    const year_month_day date{ year{ *y }, month{ static_cast<unsigned>(*mo) },
-        day{ static_cast<unsigned>(*d) } };
-    if (!date.ok() || *h > 23 || *mi > 59 || *s > 59) {
-        return std::nullopt;
-    }
-    const auto point = sys_days(date) + hours(*h) + minutes(*mi) + seconds(*s) + fraction - offset;
+    const auto point = sys_days(date) + hours(h) + minutes(mi) + seconds(sec) + fraction - offset;
     return time_point_cast<system_clock::duration>(point);
 }

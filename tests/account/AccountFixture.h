@@ -24,6 +24,7 @@
 #include "core/Logger.h"
 #include "core/TimestampResolver.h"
 #include "e2e/ServerFixture.h"
+#include "match/BusRecorder.h"
 #include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/engine/TestDriver.h"
@@ -33,41 +34,7 @@
 
 namespace account::testing {
 
-// Every event of the local channel while it lives.
-class EventLog {
-public:
-    EventLog()
-        : subscription(Events::localEventHandlers,
-            EventHandler(this, this, [this](EventSender, int id, const std::any& data) {
-                events.push_back({ id, data });
-            }))
-    {
-    }
-    int Count(int id) const
-    {
-        return static_cast<int>(
-            std::count_if(events.begin(), events.end(), [id](const auto& e) { return e.id == id; }));
-    }
-    template <int Id> EventDataT<Id> Last() const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it) {
-            if (it->id == Id) {
-                return std::any_cast<EventDataT<Id>>(it->data);
-            }
-        }
-        throw std::logic_error("no such event");
-    }
-    void Clear() { events.clear(); }
-
-    struct Entry {
-        int id;
-        std::any data;
-    };
-    std::vector<Entry> events;
-
-private:
-    EventSubscription subscription;
-};
+using EventLog = match::test::BusRecorder;
 
 class AccountFixture : public e2e::ServerFixture {
 protected:

@@ -6,6 +6,7 @@
 #include "account/AndroidLoginHelper.h"
 #include "core/AppPreferences.h"
 #include "core/DatabaseEntities/Profile.h"
+#include "platform/engine/CrashReporter.h"
 #include "server/auth/IdentityService.h"
 
 namespace account::testing {
@@ -194,6 +195,37 @@ TEST(AndroidLoginHelperTest, OnlyAConflictOrTheInUseCodeOffersASwitch)
              { Kind::CredentialInUse, 1, true }, { Kind::Failed, 10, true }, { Kind::Failed, 11, false },
              { Kind::UserInvalid, 10, false }, { Kind::Network, 10, false } }) {
         EXPECT_EQ(AndroidLoginHelper::IsCredentialConflict({ kind, code, "x" }), conflict) << code;
+    }
+}
+
+} // namespace
+} // namespace account::testing
+
+namespace account::testing {
+namespace {
+
+TEST_F(AccountLinkingTest, NoTokenReachesALogLineOrTheCrashReport)
+{
+    engine::LogCapture log;
+    RestartClient();
+    RunInitialize();
+    ASSERT_TRUE(Link());
+    RunInitialize(true);
+    auto& auth = account->Backend().Auth();
+    std::string idToken;
+    account->Backend().Identity().SignIn(
+        "alice", "alice-password", [&](const auto& result) { idToken = result.Ok() ? *result.value : "-"; });
+    ASSERT_TRUE(Pump([&] { return !idToken.empty(); }));
+    const std::vector<std::string> secrets{ auth.Token(), idToken, "alice-password" };
+    auto& crash = engine::CrashReporter::Get();
+    for (const auto& secret : secrets) {
+        ASSERT_GT(secret.size(), 8U);
+        EXPECT_FALSE(log.Contains(secret));
+        for (const auto& line : crash.Lines()) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+        EXPECT_NE(crash.CustomKey("CurrentScene").value_or(""), secret);
+        EXPECT_NE(crash.UserId(), secret);
     }
 }
 

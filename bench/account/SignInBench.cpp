@@ -49,6 +49,8 @@ public:
         server::ServerConfig config;
         config.bindAddress = "127.0.0.1";
         config.dataDir = BenchFolder() / "server";
+        // Every new player of the benchmark signs in from this one address.
+        config.anonymousSignInsPerAddress = 1'000'000;
         server = std::make_unique<server::Server>(config);
         server->Start(0);
         const auto board = [](const char* name, int price, int level) {

@@ -8,6 +8,7 @@
 #include "account/AccountMatchResults.h"
 #include "account/DataWatchers.h"
 #include "core/AppPreferences.h"
+#include "core/Backgammon.h"
 #include "core/Constants.h"
 #include "core/Events.h"
 #include "core/ExtensionMethods.h"
@@ -147,7 +148,7 @@ void AccountWrites::HandleEvent(
         AccountMatchResults::OnMoveConfirmed(account);
         break;
     case Events::FORGET_CURRENT_MATCH:
-        // The opponent's picture is not kept between matches by the resource loader yet.
+        Backgammon::ResetOpponentAvatar();
         break;
     case Events::COLLECT_AD_REWARD: {
         const auto coins

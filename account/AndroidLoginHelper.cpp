@@ -1,9 +1,9 @@
 // The sign-in, link and switch steps of one attempt.
 #include "account/AndroidLoginHelper.h"
 
+#include "core/Backgammon.h"
 #include "core/Logger.h"
 #include "platform/backend/AuthClient.h"
-#include "platform/backend/BackendConfiguration.h"
 #include "platform/backend/IdentityClient.h"
 
 namespace Kestrune {
@@ -71,7 +71,7 @@ void AndroidLoginHelper::Fail(const backend::HostedServiceError& error) const
 void AndroidLoginHelper::PerformLogin()
 {
     if (!identity.IsConfigured()) {
-        identity.Configure(backend::BackendConfiguration::Current().identityClientId);
+        identity.Configure(Backgammon::GoogleWebClientId());
     }
     const auto signedIn = WhileAlive([this](const backend::HostedResult<std::string>& token) {
         if (!token.Ok()) {

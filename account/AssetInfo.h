@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include "platform/render/Sprite.h"
 
 struct AssetInfo {
     // The board id: the bundle file name before its first "_".
@@ -12,8 +15,8 @@ struct AssetInfo {
     // The text between the first and the second "_" of the file name.
     std::string hash;
     std::string url;
-    // The loaded bundle, once its request succeeded (the bundle loader's own type).
-    std::shared_ptr<void> assetBundle;
+    // The loaded bundle, once its request succeeded: a sprite by asset path (empty when absent).
+    std::function<render::Sprite(std::string_view assetPath)> assetBundle;
     // Bytes, from the size request; 0 until known.
     std::int64_t contentLength = 0;
     // The stored hash of this board equals hash: nothing to download.

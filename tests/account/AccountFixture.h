@@ -141,6 +141,25 @@ protected:
         return true;
     }
 
+    // Runs frames without moving simulated time until nothing has come from the
+    // network for a while: what was sent has been answered and heard.
+    void Settle()
+    {
+        using namespace std::chrono;
+        driver->SetFrameDelta(0.0);
+        auto& queue = driver->GetEngine().GetMainQueue();
+        const auto limit = steady_clock::now() + seconds(20);
+        auto quietSince = steady_clock::now();
+        while (steady_clock::now() - quietSince < milliseconds(60) && steady_clock::now() < limit) {
+            if (queue.Pending() > 0) {
+                quietSince = steady_clock::now();
+            }
+            driver->RunFrames(1);
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        driver->SetFrameDelta(FRAME_SECONDS);
+    }
+
     // Runs frames for this long of simulated time, the network answering as it goes.
     void PumpFor(double simulatedSeconds)
     {

@@ -21,7 +21,7 @@ protected:
         server->Identity().CreateAccount("alice", "alice-password");
         Choose("alice", "alice-password");
         RunInitialize();
-        PumpFor(0.3);
+        Settle();
     }
     ~AccountLinkingTest() override { AndroidLoginHelper::accountPrompt = nullptr; }
 
@@ -50,7 +50,7 @@ protected:
         std::filesystem::remove_all(clientFolder);
         StartClient();
         RunInitialize();
-        PumpFor(0.3);
+        Settle();
     }
 
     bool linked = false;

@@ -24,7 +24,7 @@ protected:
     AccountWritesTest()
     {
         RunInitialize();
-        PumpFor(0.5);
+        Settle();
     }
     ~AccountWritesTest() override { MatchMakerHooks::Reset(); }
 

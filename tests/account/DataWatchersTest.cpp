@@ -16,7 +16,7 @@ protected:
         RunInitialize();
         EXPECT_EQ(progress.back(), 1.0F);
         // Each watcher hears its current value once, right after it is attached.
-        PumpFor(0.5);
+        Settle();
     }
 };
 
@@ -138,7 +138,7 @@ TEST_F(DataWatchersTest, TheSocialKeysAreKeptButNeverLogged)
 TEST_F(DataWatchersTest, AnotherLoadAttachesEachWatcherOnce)
 {
     RunInitialize();
-    PumpFor(0.5);
+    Settle();
     EventLog events;
     ServerSet(UserPath("profile/bG"), 77);
     ASSERT_TRUE(Pump([&] { return account->Profile()->GemBalance == 77; }));

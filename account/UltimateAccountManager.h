@@ -47,6 +47,10 @@ class SceneObject;
 }
 
 class UltimateAccountManager {
+    // First of the members, so destroyed last: every handle below reaches into it.
+    std::unique_ptr<backend::HostedBackend> hostedBackend;
+    backend::Database defaultDB;
+
 public:
     class DataWatchers;
 
@@ -172,6 +176,9 @@ public:
     // board catalogue, repairs the country and the public id and attaches the
     // live watchers. Reports 0.05 to 1 through progress. The outcome is judged
     // by IsValidProfile. Raises when a record or the catalogue is unreadable.
+    // A progress lambda that captures more than references must be named before
+    // the co_await: our compiler destroys a capturing temporary of a co_await
+    // expression twice.
     engine::Routine Initialize(bool forcedBuildDB, std::function<void(float progress)> progress);
     // Whether the stored sign-in still holds (see CachedSignIn); never fails.
     std::shared_ptr<HostedCall<CachedSignIn>> ValidateCachedAuth();
@@ -230,9 +237,6 @@ private:
     static void ClearHooks();
     void ConfigureConnectivityProbe();
 
-    // First of the members: destroyed last, after every handle into it.
-    std::unique_ptr<backend::HostedBackend> hostedBackend;
-    backend::Database defaultDB;
     EventSubscription localSubscription;
     EventSubscription remoteSubscription;
     engine::SceneLoader::ListenerId sceneListener = 0;

@@ -9,15 +9,12 @@
 #include "account/IsoDate.h"
 #include "account/MatchMakerHooks.h"
 #include "core/AppPreferences.h"
-#include "core/CoreHooks.h"
 #include "core/Events.h"
 #include "core/ExtensionMethods.h"
-#include "core/LevelUpManager.h"
 #include "core/Logger.h"
 #include "core/TimestampResolver.h"
 #include "match/DoubleState.h"
 #include "match/GameMatch.h"
-#include "match/GameMatchHooks.h"
 #include "match/MatchResult.h"
 #include "match/MatchSettlement.h"
 #include "platform/engine/Time.h"
@@ -213,29 +210,4 @@ void AccountMatchResults::SetMatchResult(
         }
         MatchMakerHooks::ReleaseCurrentSession();
     });
-}
-
-void AccountMatchResults::FillMatchHooks(UltimateAccountManager& account)
-{
-    LevelUpManager::resultUserXP = &MatchResult::UserXPOf;
-    CoreHooks::currentMatchFinished = [&account]() -> std::optional<bool> {
-        const auto match = account.currentMatch();
-        return match ? std::optional<bool>(match->gameFinished) : std::nullopt;
-    };
-    GameMatchHooks::userId = [&account] { return account.UserId(); };
-    GameMatchHooks::defaultDice = [] { return UltimateAccountManager::DefaultDice(); };
-    GameMatchHooks::profile = [&account] { return account.Profile(); };
-    GameMatchHooks::selectedBoard = [&account] { return account.selectedBoard; };
-    GameMatchHooks::currentMatch = [&account] { return account.currentMatch(); };
-}
-
-void AccountMatchResults::ClearMatchHooks()
-{
-    LevelUpManager::resultUserXP = nullptr;
-    CoreHooks::currentMatchFinished = nullptr;
-    GameMatchHooks::userId = nullptr;
-    GameMatchHooks::defaultDice = nullptr;
-    GameMatchHooks::profile = nullptr;
-    GameMatchHooks::selectedBoard = nullptr;
-    GameMatchHooks::currentMatch = nullptr;
 }

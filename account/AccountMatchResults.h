@@ -19,8 +19,4 @@ public:
     static void OnGameResult(UltimateAccountManager& account, const std::shared_ptr<MatchResult>& result);
     static void OnMoveConfirmed(UltimateAccountManager& account);
     static void SetMatchResult(UltimateAccountManager& account, const std::shared_ptr<MatchResult>& result);
-
-    // The hooks through which the match reads the account, and back to none.
-    static void FillMatchHooks(UltimateAccountManager& account);
-    static void ClearMatchHooks();
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "account/AccountHooks.h"
 #include "account/AccountMatchResults.h"
 #include "account/AccountSignIn.h"
 #include "account/AccountWrites.h"
@@ -12,9 +13,7 @@
 #include "account/MatchMakerHooks.h"
 #include "account/PersistentGameObject.h"
 #include "core/AppPreferences.h"
-#include "core/Backgammon.h"
 #include "core/Constants.h"
-#include "core/CoreHooks.h"
 #include "core/Events.h"
 #include "core/LevelUpManager.h"
 #include "core/Logger.h"
@@ -35,8 +34,6 @@ std::unique_ptr<UltimateAccountManager>& Slot()
 
 // Capacity the tween runner is sized for.
 constexpr std::size_t TWEEN_CAPACITY = 600;
-// How long a picture download may take.
-constexpr std::chrono::milliseconds PICTURE_TIMEOUT{ 10000 };
 
 } // namespace
 
@@ -119,12 +116,12 @@ UltimateAccountManager::UltimateAccountManager(Key)
         ui.GetTweens().SetCapacity(TWEEN_CAPACITY);
     }
 
-    FillHooks();
+    AccountHooks::Fill(*this);
 }
 
 UltimateAccountManager::~UltimateAccountManager()
 {
-    ClearHooks();
+    AccountHooks::Clear();
     if (dataWatchers) {
         dataWatchers->ReleaseWatchers();
     }
@@ -177,45 +174,6 @@ void UltimateAccountManager::sceneChanged(
         shouldShowFreeCoinOfferDialog = true;
         shouldShowRateDialog = false;
     }
-}
-
-void UltimateAccountManager::FillHooks()
-{
-    Backgammon::userCountryCode = [this] {
-        const auto profile = Profile();
-        return profile ? profile->CountryCode : std::string();
-    };
-    Backgammon::getAssetByBoardId
-        = [this](std::string_view boardId) -> std::optional<Backgammon::BoardAsset> {
-        const AssetInfo* asset = GetAssetByBoardId(boardId);
-        if (asset == nullptr) {
-            return std::nullopt;
-        }
-        return Backgammon::BoardAsset{ "name: " + asset->name + ", hash: " + asset->hash,
-            asset->assetBundle };
-    };
-    Backgammon::facebookGlobalAccessToken = [this] { return facebookGlobalAccessToken(); };
-    Backgammon::httpGet = [this](const std::string& url, Backgammon::HttpCompletion done) {
-        hostedBackend->Http().Get(url, PICTURE_TIMEOUT, std::move(done));
-    };
-    if (Backgammon::googleWebClientId.empty()) {
-        Backgammon::googleWebClientId = hostedBackend->Configuration().identityClientId;
-    }
-    LevelUpManager::accountProfile
-        = [this]() -> std::shared_ptr<const DatabaseEntities::Profile> { return Profile(); };
-    CoreHooks::isFriendDuelSession = [] { return MatchMakerHooks::IsFriendRequestSession(); };
-    AccountMatchResults::FillMatchHooks(*this);
-}
-
-void UltimateAccountManager::ClearHooks()
-{
-    Backgammon::userCountryCode = nullptr;
-    Backgammon::getAssetByBoardId = nullptr;
-    Backgammon::facebookGlobalAccessToken = nullptr;
-    Backgammon::httpGet = nullptr;
-    LevelUpManager::accountProfile = nullptr;
-    CoreHooks::Reset();
-    AccountMatchResults::ClearMatchHooks();
 }
 
 // --- Queries ------------------------------------------------------------------

@@ -233,8 +233,6 @@ public:
 
 private:
     void sceneChanged(const engine::SceneInfo& source, const engine::SceneInfo& destination);
-    void FillHooks();
-    static void ClearHooks();
     void ConfigureConnectivityProbe();
 
     EventSubscription localSubscription;

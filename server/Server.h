@@ -34,9 +34,16 @@ class GameDuties;
 class HttpServer;
 struct ServerContext;
 
+// How the server guards its database. Only code chooses this (tests and
+// benchmarks that measure the service alone), never a settings file.
+struct ServerOptions {
+    enum class Rules { Game, AllowAll };
+    Rules rules = Rules::Game;
+};
+
 class Server {
 public:
-    explicit Server(ServerConfig config, Clock clock = Clock());
+    explicit Server(ServerConfig config, Clock clock = Clock(), ServerOptions options = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

@@ -21,6 +21,7 @@
 #include "platform/realtime/Path.h"
 #include "platform/realtime/Tree.h"
 #include "server/database/AccessRules.h"
+#include "server/database/QueryIndex.h"
 #include "server/database/WriteEvent.h"
 #include "server/store/TreeStore.h"
 
@@ -29,6 +30,8 @@ namespace server {
 struct DatabaseServiceOptions {
     std::vector<std::string> instances{ "default", "random-matches", "friend-matches", "chat" };
     std::shared_ptr<const AccessRules> rules = AccessRules::AllowAll();
+    // Ordered queries these answer without sorting every child.
+    std::vector<IndexSpec> indexes;
 };
 
 class DatabaseService : public realtime::DatabaseHost {

@@ -2,8 +2,15 @@
 // whether a trigger, the ticker or a sign-in calls them.
 #include "server/duties/GameDuties.h"
 
+#include <stdexcept>
+
 #include "platform/engine/Log.h"
+#include "platform/realtime/Path.h"
 #include "server/database/DatabaseService.h"
+#include "server/duties/GameKeys.h"
+#include "server/duties/LoggingPushSender.h"
+#include "server/duties/SeedData.h"
+#include "server/duties/ValueCheck.h"
 
 namespace server {
 
@@ -20,9 +27,30 @@ GameDuties::GameDuties(DatabaseService& database, Clock clockIn, GameDutiesOptio
     : database(database)
     , clock(std::move(clockIn))
     , options(optionsIn)
+    , push(options.push ? options.push : std::make_shared<LoggingPushSender>())
     , ids(database)
     , newUsers(database, clock, ids)
+    , dice(options.dice)
+    , matches(database, clock, dice)
+    , pairing(database, clock, matches)
+    , duels(database, clock, matches)
+    , rolls(database, clock, dice)
+    , settlements(database, clock)
+    , weekly(database, clock)
+    , cleanup(database, clock)
 {
+    using namespace GameKeys;
+    Watch(DEFAULT, std::string(REQUESTS) + "/*/*", pairing, &PairingDuty::OnRequest);
+    Watch(DEFAULT, std::string(DUEL_REQUESTS) + "/*/*/*", duels, &DuelDuty::OnEntry);
+    for (const char* instance : { RANDOM_MATCHES, FRIEND_MATCHES }) {
+        Watch(instance, std::string(MATCHES) + "/*/" + ROLL + "/" + CONFIRMED, rolls, &RollDuty::OnConfirm);
+    }
+    for (const char* instance : { RANDOM_MATCHES, FRIEND_MATCHES }) {
+        Watch(
+            instance, std::string(MATCHES) + "/*/" + SETTLEMENT, settlements, &SettlementDuty::OnSettlement);
+    }
+    Run("seed data", [&] { SeedData::Apply(database); });
+    CatchUp();
     if (options.ticking == GameDutiesOptions::Ticking::Background) {
         ticker = std::thread([this] { TickLoop(); });
     }
@@ -42,15 +70,28 @@ GameDuties::~GameDuties()
     gate->open = false;
 }
 
-void GameDuties::Watch(
-    const std::string& instance, const std::string& pattern, void (GameDuties::*handler)(const WriteEvent&))
+template <class Duty>
+void GameDuties::Watch(const std::string& instance, const std::string& pattern, Duty& duty,
+    void (Duty::*handler)(const WriteEvent&))
 {
-    database.AddWriteTrigger(instance, pattern, [this, gate = gate, handler](const WriteEvent& event) {
+    // The trigger holds the gate, not this object: once closed it touches nothing.
+    database.AddWriteTrigger(instance, pattern, [gate = gate, &duty, handler](const WriteEvent& event) {
         const std::lock_guard lock(gate->mutex);
         if (gate->open) {
-            engine::RunGuarded("duty for " + event.path.ToString(), [&] { (this->*handler)(event); });
+            engine::RunGuardedDescribed(
+                [&] { return "duty for " + event.path.ToString(); }, [&] { (duty.*handler)(event); });
         }
     });
+}
+
+void GameDuties::CatchUp()
+{
+    // What was left waiting when the server last stopped: each duty acts on it once.
+    Run("weekly reset", [&] { weekly.CheckDue(); });
+    Run("waiting requests", [&] { pairing.CatchUp(); });
+    Run("waiting duels", [&] { duels.CatchUp(); });
+    Run("waiting rolls", [&] { rolls.CatchUp(); });
+    Run("waiting settlements", [&] { settlements.CatchUp(); });
 }
 
 void GameDuties::OnUserCreated(const std::string& userId)
@@ -73,9 +114,46 @@ void GameDuties::CatchUpUsers(const std::vector<std::string>& userIds)
     });
 }
 
+void GameDuties::SetBanned(const std::string& userId, BanState state)
+{
+    Run("ban flag", [&] {
+        realtime::Path::ValidateKey(userId);
+        const std::string profile
+            = GameKeys::Join(GameKeys::Join(GameKeys::USERS, userId), GameKeys::PROFILE);
+        if (!database.Read(GameKeys::DEFAULT, profile)) {
+            throw std::invalid_argument("no user record for the ban flag");
+        }
+        database.Set(GameKeys::DEFAULT, GameKeys::Join(profile, GameKeys::BANNED),
+            state == BanState::Banned ? realtime::Node::Text(GameKeys::BANNED_VALUE) : nullptr);
+    });
+}
+
+bool GameDuties::SendPush(const std::string& userId, const std::string& title, const std::string& body)
+{
+    bool sent = false;
+    Run("push", [&] {
+        realtime::Path::ValidateKey(userId);
+        const auto token = ValueCheck::TextOr(database.Read(GameKeys::DEFAULT,
+            GameKeys::Join(GameKeys::USERS, userId) + "/" + GameKeys::PROFILE + "/" + GameKeys::PUSH_TOKEN));
+        if (!token.empty()) {
+            push->Send(PushSender::Message{ token, title, body });
+            sent = true;
+        }
+    });
+    return sent;
+}
+
+void GameDuties::KeepBundleUrl(const std::string& url)
+{
+    Run("bundle address", [&] { SeedData::KeepBundleUrl(database, url); });
+}
+
 void GameDuties::Tick()
 {
-    Run("timed duties", [] {});
+    Run("weekly reset", [&] { weekly.CheckDue(); });
+    Run("stale requests", [&] { pairing.Sweep(); });
+    Run("answered duels", [&] { duels.Sweep(); });
+    Run("old matches", [&] { cleanup.CheckDue(); });
 }
 
 void GameDuties::TickLoop()

@@ -13,12 +13,21 @@
 #include <vector>
 
 #include "server/Clock.h"
+#include "server/duties/DiceSource.h"
+#include "server/duties/DuelDuty.h"
+#include "server/duties/MatchCleanup.h"
+#include "server/duties/MatchFactory.h"
 #include "server/duties/NewUserDuty.h"
+#include "server/duties/PairingDuty.h"
 #include "server/duties/PublicIdAllocator.h"
+#include "server/duties/RollDuty.h"
+#include "server/duties/SettlementDuty.h"
+#include "server/duties/WeeklyReset.h"
 
 namespace server {
 
 class DatabaseService;
+class PushSender;
 struct WriteEvent;
 
 struct GameDutiesOptions {
@@ -27,7 +36,13 @@ struct GameDutiesOptions {
     enum class Ticking { Background, Manual };
     Ticking ticking = Ticking::Background;
     std::chrono::milliseconds tickPeriod{ 250 };
+    // Null: a sender that only logs.
+    std::shared_ptr<PushSender> push;
+    // Null: the cryptographic dice.
+    DiceSource::Draw dice;
 };
+
+enum class BanState { Banned, Allowed };
 
 class GameDuties {
 public:
@@ -47,6 +62,16 @@ public:
     // The timed duties, due by the clock.
     void Tick();
 
+    // Sets or clears the ban flag users/<userId>/profile/b, which the client
+    // checks at start-up and watches.
+    void SetBanned(const std::string& userId, BanState state);
+    // A push message to the device whose token the user's profile holds; false
+    // when it holds none.
+    bool SendPush(const std::string& userId, const std::string& title, const std::string& body);
+    // Points the settings' asset-bundle address at this server (its address is
+    // known once it listens), unless an operator set another.
+    void KeepBundleUrl(const std::string& url);
+
 private:
     // Shared with the triggers, which may outlive this object inside the
     // database service: once closed they do nothing.
@@ -57,8 +82,10 @@ private:
 
     // Runs body under the gate's lock, unless closed; an exception is logged.
     template <class Body> void Run(const char* what, Body&& body);
-    void Watch(const std::string& instance, const std::string& pattern,
-        void (GameDuties::*handler)(const WriteEvent&));
+    template <class Duty>
+    void Watch(const std::string& instance, const std::string& pattern, Duty& duty,
+        void (Duty::*handler)(const WriteEvent&));
+    void CatchUp();
     void TickLoop();
 
     DatabaseService& database;
@@ -66,8 +93,17 @@ private:
     GameDutiesOptions options;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 
+    std::shared_ptr<PushSender> push;
     PublicIdAllocator ids;
     NewUserDuty newUsers;
+    DiceSource dice;
+    MatchFactory matches;
+    PairingDuty pairing;
+    DuelDuty duels;
+    RollDuty rolls;
+    SettlementDuty settlements;
+    WeeklyReset weekly;
+    MatchCleanup cleanup;
 
     std::mutex tickMutex;
     std::condition_variable tickWake;

@@ -29,6 +29,12 @@ inline constexpr const char* DUEL_REQUESTS = "requests-friends";
 inline constexpr const char* FRIENDS = "friends";
 inline constexpr const char* REPORTS = "reports";
 inline constexpr const char* SERVER = "server";
+// The duties' own notes under it: duel request times, what the server knows
+// of each match, the last weekly reset, the bundle address.
+inline constexpr const char* SERVER_DUELS = "server/duels";
+inline constexpr const char* SERVER_MATCHES = "server/matches";
+inline constexpr const char* SERVER_WEEKLY_RESET = "server/weeklyReset";
+inline constexpr const char* SERVER_BUNDLE_URL = "server/bundleUrl";
 // Node of the matches instances.
 inline constexpr const char* MATCHES = "matches";
 

@@ -24,7 +24,14 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
-class NetworkDatabaseTest : public ServerFixture { };
+// The service itself, under rules that allow every location.
+class NetworkDatabaseTest : public ServerFixture {
+protected:
+    NetworkDatabaseTest()
+        : ServerFixture(server::ServerOptions{ server::ServerOptions::Rules::AllowAll })
+    {
+    }
+};
 
 TEST_F(NetworkDatabaseTest, WritesOfOneClientReachTheOthersListenerInOrder)
 {

@@ -17,7 +17,9 @@
 #include "platform/realtime/NodeJson.h"
 #include "server/ServerTestFolder.h"
 #include "server/database/DatabaseService.h"
+#include "server/duties/GameAccessRules.h"
 #include "server/duties/GameDuties.h"
+#include "server/duties/GameIndexes.h"
 #include "server/store/SqliteStore.h"
 
 namespace server::testing {
@@ -30,7 +32,8 @@ public:
         session = service.OpenSession(instance, userId, [this](nlohmann::json message) {
             const std::lock_guard lock(mutex);
             if (message.contains("id")) {
-                replies[message["id"].get<std::int64_t>()] = std::move(message);
+                const auto id = message["id"].get<std::int64_t>();
+                replies[id] = std::move(message);
             } else {
                 events.push_back(std::move(message));
             }
@@ -75,6 +78,23 @@ public:
         return Request(request);
     }
 
+    // Adds delta to the integer at path as the client's transactions do:
+    // read with its hash, commit if unchanged, else again.
+    void AddTo(const std::string& path, std::int64_t delta)
+    {
+        while (true) {
+            const auto current = Request({ { "op", "get" }, { "path", path }, { "hash", true } });
+            const auto value
+                = current["value"].is_number_integer() ? current["value"].get<std::int64_t>() : 0;
+            const auto reply = Request({ { "op", "commit" }, { "path", path }, { "hash", current["hash"] },
+                { "value", value + delta } });
+            ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+            if (reply.value("committed", false)) {
+                return;
+            }
+        }
+    }
+
 private:
     std::mutex mutex;
     std::condition_variable arrived;
@@ -92,14 +112,26 @@ protected:
     void SetUp() override { Start(); }
     void TearDown() override { Stop(); }
 
-    virtual DatabaseServiceOptions ServiceOptions() { return {}; }
+    // The game's rules by default, on the test's clock.
+    virtual DatabaseServiceOptions ServiceOptions()
+    {
+        DatabaseServiceOptions options;
+        options.rules = std::make_shared<GameAccessRules>(Clock([this] { return now.load(); }));
+        options.indexes = GameIndexes::All();
+        return options;
+    }
 
     void Start()
     {
-        service = std::make_unique<DatabaseService>(
-            std::make_unique<SqliteStore>((folder.path / "database.db").string()), ServiceOptions());
+        const std::string file
+            = storage == Storage::File ? (folder.path / "database.db").string() : ":memory:";
+        service = std::make_unique<DatabaseService>(std::make_unique<SqliteStore>(file), ServiceOptions());
+        if (dutiesState == DutiesState::Off) {
+            return;
+        }
         GameDutiesOptions options;
         options.ticking = GameDutiesOptions::Ticking::Manual;
+        options.dice = dice;
         duties = std::make_unique<GameDuties>(*service, Clock([this] { return now.load(); }), options);
     }
 
@@ -119,6 +151,15 @@ protected:
         Start();
     }
 
+    // Starts again on an empty database.
+    void Wipe()
+    {
+        Stop();
+        std::filesystem::remove_all(folder.path);
+        std::filesystem::create_directories(folder.path);
+        Start();
+    }
+
     RawClient& Connect(const std::string& userId, const std::string& instance = "default")
     {
         clients.push_back(std::make_unique<RawClient>(*service, instance, userId));
@@ -132,13 +173,30 @@ protected:
         return realtime::NodeJson::ToJson(service->Read(instance, path));
     }
 
+    // Moves the clock once the duties have reacted to what was written so far.
     void Advance(std::int64_t ms)
     {
+        service->Flush();
         now += ms;
         duties->Tick();
         service->Flush();
     }
 
+    // A signed-in player with a record.
+    RawClient& Player(const std::string& userId, const std::string& instance = "default")
+    {
+        duties->OnUserCreated(userId);
+        return Connect(userId, instance);
+    }
+
+    // Memory: faster, for tests that never restart (a restart then starts empty).
+    enum class Storage { File, Memory };
+    Storage storage = Storage::File;
+    // Off: the service alone, as when the server was down.
+    enum class DutiesState { On, Off };
+    DutiesState dutiesState = DutiesState::On;
+    // Null: the cryptographic dice.
+    DiceSource::Draw dice;
     ServerTestFolder folder;
     std::atomic<std::int64_t> now{ START_MS };
     std::unique_ptr<DatabaseService> service;

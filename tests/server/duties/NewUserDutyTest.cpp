@@ -93,7 +93,7 @@ TEST_F(NewUserDutyTest, AUserIdThatIsNoKeyWritesNothing)
     duties->OnUserCreated("a/b");
     duties->OnUserCreated("");
     EXPECT_TRUE(Stored("users").is_null());
-    EXPECT_TRUE(Stored("stats/totalUsers").is_null());
+    EXPECT_EQ(Stored("stats/totalUsers"), 0);
 }
 
 } // namespace

@@ -37,6 +37,11 @@ protected:
         if (kind == GameMatch::OpponentKind::Human) {
             match->matchId = isHost ? account->UserId() + "_" + OPPONENT
                                     : std::string(OPPONENT) + "_" + account->UserId();
+            // The record the server made when it paired the two.
+            ServerSet("matches/" + match->matchId,
+                { { "roll", { { "1", 3 }, { "2", 5 }, { "t", "g" }, { "ts", 1 } } } },
+                database == Constants::MatchDatabase::cloudDuelMatchesDB ? "friend-matches"
+                                                                         : "random-matches");
         }
         current = match;
         MatchMakerHooks::currentMatch = [this] { return current; };
@@ -147,7 +152,7 @@ TEST_F(AccountWritesTest, ALostHumanMatchWritesRecordsButNoSettlement)
     Events::ariseHandlers<Events::GAME_RESULT>(nullptr, result);
     ASSERT_TRUE(Pump([&] { return released == 1; }));
     PumpFor(2.5);
-    EXPECT_TRUE(ServerRead("matches", "random-matches").is_null());
+    EXPECT_TRUE(ServerRead("matches/" + result->matchId + "/stat", "random-matches").is_null());
     EXPECT_EQ(ServerRead(UserPath("profile/xp")), 40);
 }
 

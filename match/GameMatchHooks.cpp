@@ -2,6 +2,8 @@
 #include "match/GameMatchHooks.h"
 
 #include "core/AppPreferences.h"
+#include "core/DatabaseEntities/Board.h"
+#include "match/GameMatch.h"
 
 namespace {
 
@@ -15,13 +17,31 @@ std::string GameMatchHooks::DefaultDice()
     return defaultDice ? defaultDice() : AppPreferences::GetString(SELECTED_DICE_KEY, DEFAULT_DICE_ID);
 }
 
+std::shared_ptr<GameMatch> GameMatchHooks::LiveMatch()
+{
+    std::shared_ptr<GameMatch> match = CurrentMatch();
+    return match != nullptr && !match->gameFinished ? match : nullptr;
+}
+
+std::optional<std::string> GameMatchHooks::SessionBoardId()
+{
+    if (sessionBoardId) {
+        return sessionBoardId();
+    }
+    const std::shared_ptr<DatabaseEntities::Board> board = SelectedBoard();
+    return board ? std::optional<std::string>(board->ID) : std::nullopt;
+}
+
 void GameMatchHooks::Reset()
 {
     userId = nullptr;
     defaultDice = nullptr;
     profile = nullptr;
     selectedBoard = nullptr;
+    boards = nullptr;
     currentMatch = nullptr;
+    daysSinceJoining = nullptr;
+    sessionBoardId = nullptr;
     loadOpponentPicture = nullptr;
     gameController = nullptr;
     clearGameController = nullptr;

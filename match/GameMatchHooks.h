@@ -1,15 +1,19 @@
-// What the match record, the cube and the result read from the parts of the
-// game built around them: the account singleton (the signed-in user, the
-// profile, the selected board, the current match), the gameplay scene's
-// controller, the ad service and the match-maker. Their owners fill these in
-// when they start; until then every hook answers "nobody signed in, no match,
-// no controller, no offer".
+// The one place where match/ reads the parts of the game built around it: the
+// account singleton (the signed-in user, the profile, the boards, the current
+// match, the days since joining), the match-maker (its session's board and
+// friend, the find-game dialog, new searches), the connectivity checker, the ad
+// service, the bot player and the developer test scene. Their owners fill these
+// in when they start; until then every hook answers "nobody signed in, no match,
+// no session, no offer". The gameplay scene's controller is GameController::instance
+// unless a test puts its own in.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Handle.h"
 
@@ -32,8 +36,13 @@ public:
     static inline std::function<std::shared_ptr<DatabaseEntities::Profile>()> profile;
     // The board chosen in the lobby or being played.
     static inline std::function<std::shared_ptr<DatabaseEntities::Board>()> selectedBoard;
+    // The board catalogue, in its order (the scene falls back to the first when none is selected).
+    static inline std::function<std::vector<std::shared_ptr<DatabaseEntities::Board>>()> boards;
     // The match-maker's current match.
     static inline std::function<std::shared_ptr<GameMatch>()> currentMatch;
+    // Whole days from the signed-in player's join time to the server time now
+    // (the first-days policy's arithmetic); none without a signed-in profile.
+    static inline std::function<std::optional<std::int64_t>()> daysSinceJoining;
     // Starts loading a bot opponent's social-network picture.
     static inline std::function<void(const DatabaseEntities::Profile&)> loadOpponentPicture;
 
@@ -55,6 +64,8 @@ public:
     static inline std::function<void()> showDoubleXpAd;
 
     // The match-maker.
+    // The id of the board the current session plays; unset, the selected board's.
+    static inline std::function<std::optional<std::string>()> sessionBoardId;
     // A new random search on the board.
     static inline std::function<void(std::shared_ptr<DatabaseEntities::Board>)> findGame;
     // A new duel with the friend of the current session; the callbacks answer
@@ -74,7 +85,18 @@ public:
     {
         return selectedBoard ? selectedBoard() : nullptr;
     }
+    static std::vector<std::shared_ptr<DatabaseEntities::Board>> Boards()
+    {
+        return boards ? boards() : std::vector<std::shared_ptr<DatabaseEntities::Board>>();
+    }
     static std::shared_ptr<GameMatch> CurrentMatch() { return currentMatch ? currentMatch() : nullptr; }
+    // The current match while it has not finished.
+    static std::shared_ptr<GameMatch> LiveMatch();
+    static std::optional<std::int64_t> DaysSinceJoining()
+    {
+        return daysSinceJoining ? daysSinceJoining() : std::nullopt;
+    }
+    static std::optional<std::string> SessionBoardId();
     static engine::Handle<GameControllerView> GameController()
     {
         return gameController ? gameController() : engine::Handle<GameControllerView>();

@@ -3,6 +3,7 @@
 
 #include "core/AppPreferences.h"
 #include "core/DatabaseEntities/Board.h"
+#include "match/GameController.h"
 #include "match/GameMatch.h"
 
 namespace {
@@ -32,6 +33,23 @@ std::optional<std::string> GameMatchHooks::SessionBoardId()
     return board ? std::optional<std::string>(board->ID) : std::nullopt;
 }
 
+engine::Handle<GameControllerView> GameMatchHooks::GameController()
+{
+    if (gameController) {
+        return gameController();
+    }
+    return engine::Handle<GameControllerView>(::GameController::instance);
+}
+
+void GameMatchHooks::ClearGameController()
+{
+    if (clearGameController) {
+        clearGameController();
+    } else {
+        ::GameController::instance.Reset();
+    }
+}
+
 void GameMatchHooks::Reset()
 {
     userId = nullptr;
@@ -54,4 +72,10 @@ void GameMatchHooks::Reset()
     findGame = nullptr;
     requestRematch = nullptr;
     loadTestGame = nullptr;
+    findGameDialog = nullptr;
+    sessionFriendId = nullptr;
+    isNoNetwork = nullptr;
+    addBotPlayer = nullptr;
+    defaultDatabase = nullptr;
+    currentMatchesDatabase = nullptr;
 }

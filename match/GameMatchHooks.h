@@ -15,11 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/Database.h"
 #include "platform/engine/Handle.h"
 
 class GameMatch;
 class GameControllerView;
 class MoveRecord;
+namespace engine {
+class SceneObject;
+}
+namespace ui {
+class Popup;
+}
 namespace DatabaseEntities {
 class Profile;
 class Board;
@@ -46,10 +53,14 @@ public:
     // Starts loading a bot opponent's social-network picture.
     static inline std::function<void(const DatabaseEntities::Profile&)> loadOpponentPicture;
 
-    // The gameplay scene's controller.
-    // The controller of the gameplay scene now loaded.
+    // The default database instance and the one that holds the current match (friend matches
+    // for a duel, random matches otherwise).
+    static inline std::function<backend::Database()> defaultDatabase;
+    static inline std::function<backend::Database()> currentMatchesDatabase;
+
+    // The gameplay scene's controller; unset, GameController::instance (tests put in their own).
     static inline std::function<engine::Handle<GameControllerView>()> gameController;
-    // Forgets that controller (the player leaves the match).
+    // Forgets that controller (the player leaves the match); unset, clears GameController::instance.
     static inline std::function<void()> clearGameController;
     // Whether the scene runs one of the developer layouts rather than a real game.
     static inline std::function<bool()> isDeveloperLayout;
@@ -77,6 +88,16 @@ public:
     static inline std::function<void(RematchAnswers)> requestRematch;
     // The developer test scene's own game.
     static inline std::function<void()> loadTestGame;
+    // The find-game dialog of the current search (its hiding starts the game), gone when there is none.
+    static inline std::function<engine::Handle<ui::Popup>()> findGameDialog;
+    // The friend of the current session's duel (a user id), empty otherwise.
+    static inline std::function<std::string()> sessionFriendId;
+
+    // The connectivity checker: the network is known to be lost.
+    static inline std::function<bool()> isNoNetwork;
+
+    // The bot player: adds the computer opponent's component to the controller's object.
+    static inline std::function<void(engine::SceneObject& controllerObject)> addBotPlayer;
 
     static std::string UserId() { return userId ? userId() : std::string(); }
     static std::string DefaultDice();
@@ -97,9 +118,12 @@ public:
         return daysSinceJoining ? daysSinceJoining() : std::nullopt;
     }
     static std::optional<std::string> SessionBoardId();
-    static engine::Handle<GameControllerView> GameController()
+    static engine::Handle<GameControllerView> GameController();
+    static void ClearGameController();
+    static bool IsNoNetwork() { return isNoNetwork && isNoNetwork(); }
+    static engine::Handle<ui::Popup> FindGameDialog()
     {
-        return gameController ? gameController() : engine::Handle<GameControllerView>();
+        return findGameDialog ? findGameDialog() : engine::Handle<ui::Popup>();
     }
     static bool IsDeveloperLayout() { return isDeveloperLayout && isDeveloperLayout(); }
     static bool IsKillMove(const MoveRecord& record) { return isKillMove && isKillMove(record); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BoardArt.h"
+#include "EmojiArt.h"
 #include "PixelCanvas.h"
 
 namespace fs = std::filesystem;
@@ -295,5 +296,6 @@ int main(int argc, char** argv)
     Avatars();
     Flags();
     artgen::DrawBoardArt(Save);
+    artgen::DrawEmojiArt(Save);
     return failures == 0 ? 0 : 1;
 }

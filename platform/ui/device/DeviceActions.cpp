@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include "platform/engine/Log.h"
 #include "platform/ui/device/Clipboard.h"
 
@@ -80,6 +82,30 @@ void DeviceActions::ClearRecords()
 {
     State().shares.clear();
     State().urls.clear();
+}
+
+} // namespace ui
+
+namespace ui {
+namespace {
+bool screenNeverSleeps = false;
+} // namespace
+
+void DeviceActions::SetScreenNeverSleeps(bool on)
+{
+    screenNeverSleeps = on;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        if (on) {
+            SDL_DisableScreenSaver();
+        } else {
+            SDL_EnableScreenSaver();
+        }
+    }
+}
+
+bool DeviceActions::ScreenNeverSleeps()
+{
+    return screenNeverSleeps;
 }
 
 } // namespace ui

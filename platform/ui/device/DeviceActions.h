@@ -22,6 +22,10 @@ public:
     // Only http and https addresses are opened.
     static bool OpenUrl(const std::string& url);
 
+    // The screen stays on while a game is played; on the desktop the screen saver is held off.
+    static void SetScreenNeverSleeps(bool on);
+    static bool ScreenNeverSleeps();
+
     static void SetLaunchingEnabled(bool on);
     static const std::vector<SharedText>& Shares();
     static const std::vector<std::string>& OpenedUrls();

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "account/AccountWrites.h"
+#include "core/AppPreferences.h"
 #include "account/FTUE.h"
 #include "account/MatchMakerHooks.h"
 #include "account/UltimateAccountManager.h"
@@ -197,13 +198,48 @@ void MatchMaker::OnSceneChanged(const engine::SceneInfo& /*from*/, const engine:
 {
     // Back at the splash (a long pause, a ban, a sign-out): a session left from
     // the match before would refuse every later search.
+    if (to.buildIndex == Constants::MAIN_SCENE_INDEX) {
+        RecoverHeldStake();
+    }
     if (to.buildIndex == Constants::SPLASH_SCENE_INDEX && gameSession) {
         Logger::Log("MM: releasing the session left at the splash");
-        if (gameSession->isSearching() && gameSession->escrow) {
-            gameSession->escrow->Refund();
+        if (gameSession->isSearching()) {
+            GiveBackStake(gameSession);
         }
         gameSession.reset();
         panel = {};
+    }
+}
+
+void MatchMaker::NoteHeldStake(std::int64_t amount)
+{
+    if (amount > 0) {
+        AppPreferences::SetLong(HELD_STAKE_KEY, amount);
+    } else {
+        AppPreferences::DeleteKey(HELD_STAKE_KEY);
+    }
+    AppPreferences::Save();
+}
+
+void MatchMaker::GiveBackStake(const std::shared_ptr<GameSession>& session)
+{
+    if (session && session->escrow) {
+        session->escrow->Refund();
+        NoteHeldStake(0);
+    }
+}
+
+void MatchMaker::RecoverHeldStake()
+{
+    if (gameSession || !AppPreferences::HasKey(HELD_STAKE_KEY) || !UltimateAccountManager::HasInstance()
+        || !UltimateAccountManager::instance().IsAuthenticated()) {
+        return;
+    }
+    const std::int64_t held = AppPreferences::GetLong(HELD_STAKE_KEY, 0);
+    NoteHeldStake(0);
+    if (held > 0) {
+        Logger::Log("MM: giving back the stake of an unfinished search: " + std::to_string(held));
+        AccountWrites::AddCoins(UltimateAccountManager::instance(), held);
     }
 }
 
@@ -264,6 +300,7 @@ void MatchMaker::FindGame(std::shared_ptr<DatabaseEntities::Board> board, engine
         }
         return;
     }
+    RecoverHeldStake();
     incrementalId = LocalSeconds();
     auto session = std::make_shared<GameSession>();
     session->id = incrementalId;
@@ -386,9 +423,7 @@ engine::Routine MatchMaker::SearchRoutine(std::shared_ptr<GameSession> session)
         co_await StartMatch(session, result->match, dialog, false);
         co_return;
     }
-    if (session->escrow) {
-        session->escrow->Refund();
-    }
+    GiveBackStake(session);
     HideDialog(dialog);
     LeaveGameplayScene();
     ClearSession(session);
@@ -399,6 +434,7 @@ engine::Routine MatchMaker::StartMatch(std::shared_ptr<GameSession> session, std
     engine::Handle<FindGamePanel> dialog, bool duelAccepted)
 {
     UltimateAccountManager::instance().selectedBoard = session->board;
+    NoteHeldStake(0); // the stake is in the match now
     session->mState = GameSession::MATCHED;
     session->match = match;
     float countdown = 0;
@@ -451,6 +487,9 @@ engine::Routine MatchMaker::TakeStake(std::shared_ptr<GameSession> session, cons
         // Not answered in time: taken as done; a late taking is given back on failure.
     case StakeEscrow::Outcome::Taken:
         break;
+    }
+    if (session->escrow->GetOutcome() == StakeEscrow::Outcome::Taken) {
+        NoteHeldStake(session->board->Price);
     }
     taken = true;
 }

@@ -117,6 +117,11 @@ public:
     // The duel board; none when the catalogue has fewer than three boards (duels are off then).
     std::shared_ptr<DatabaseEntities::Board> friendMatchRequestBoard() const;
 
+    // A stake taken by a search the app did not live to end (it was stopped
+    // mid-search) is given back at the next lobby or search.
+    static constexpr const char* HELD_STAKE_KEY = "mm-held-stake";
+    void RecoverHeldStake();
+
     // --- State -------------------------------------------------------------------------
     std::shared_ptr<GameSession> currentSession() const { return gameSession; }
     std::shared_ptr<GameMatch> currentMatch() const;
@@ -191,6 +196,11 @@ private:
     void OnSceneChanged(const engine::SceneInfo& from, const engine::SceneInfo& to);
     void FillHooks();
     static void ClearHooks();
+
+    // Notes the stake held by the running session, so a stopped app gives it back later.
+    static void NoteHeldStake(std::int64_t amount);
+    // Refunds the session's stake (whenever its taking completes) and forgets the note.
+    static void GiveBackStake(const std::shared_ptr<GameSession>& session);
 
     engine::Handle<FindGamePanel> panel;
     EventSubscription localSubscription;

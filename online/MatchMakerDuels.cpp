@@ -237,9 +237,7 @@ engine::Routine MatchMaker::RequesterRoutine(std::shared_ptr<GameSession> sessio
     }
     const bool rejected = Owns(session) && session->state() == GameSession::REJECTED;
     const bool cancelled = Owns(session) && session->state() == GameSession::CANCELLED;
-    if (session->escrow) {
-        session->escrow->Refund();
-    }
+    GiveBackStake(session);
     ClearSession(session);
     Events::ariseHandlers<Events::FIND_GAME_ERROR>(this);
     if (cancelled) {
@@ -469,9 +467,7 @@ void MatchMaker::ExpiryEnding(const std::shared_ptr<GameSession>& session, const
         dialog->DuelExpired();
     }
     ClearSession(session);
-    if (session->escrow) {
-        session->escrow->Refund();
-    }
+    GiveBackStake(session);
 }
 
 engine::Routine MatchMaker::AcceptRoutine(std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog)
@@ -493,7 +489,7 @@ engine::Routine MatchMaker::AcceptRoutine(std::shared_ptr<GameSession> session, 
         co_return;
     }
     if (!Owns(session)) {
-        session->escrow->Refund();
+        GiveBackStake(session);
         co_return;
     }
     if (session->id + static_cast<std::int64_t>(duelTimeout * 1000) < ServerNow()) {
@@ -518,7 +514,7 @@ engine::Routine MatchMaker::AcceptRoutine(std::shared_ptr<GameSession> session, 
         co_await StartMatch(session, result->match, dialog, true);
         co_return;
     }
-    session->escrow->Refund();
+    GiveBackStake(session);
     HideDialog(dialog);
     ClearSession(session);
 }

@@ -7,6 +7,7 @@
 #include "account/UltimateAccountManager.h"
 #include "app/ClientCommandLine.h"
 #include "core/CoreServices.h"
+#include "core/SoundPlayer.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/DataFolder.h"
@@ -64,6 +65,8 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     const auto display
         = ui::Display::Open(options.headless ? ui::DisplayMode::Headless : ui::DisplayMode::Window);
     audio::AudioSystem sound(audio::AudioSystem::DefaultOutput(options.headless));
+    // The game's sounds hear the bus from the first scene on.
+    const SoundPlayer::Scope sounds;
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
     // Its connections go before the server and the engine they run on.
     UltimateAccountManager::Release();

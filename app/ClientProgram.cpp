@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "account/UltimateAccountManager.h"
+#include "online/MatchMaker.h"
 #include "app/ClientCommandLine.h"
 #include "core/CoreServices.h"
 #include "core/SoundPlayer.h"
@@ -71,8 +72,11 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     // window is open (the object's screen adapter reads its size). A server that
     // does not answer is the offline case: the account keeps trying.
     UltimateAccountManager::instance();
+    // The match-maker fills the account's and the match's hooks for its session.
+    Kestrune::MatchMaker::instance();
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
     // Its connections go before the server and the engine they run on.
+    Kestrune::MatchMaker::Release();
     UltimateAccountManager::Release();
     engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;

@@ -7,6 +7,7 @@
 #include "core/Events.h"
 #include "core/ExtensionMethods.h"
 #include "core/RoutineStartHandler.h"
+#include "core/TimestampResolver.h"
 #include "match/BusRecorder.h"
 #include "match/GameMatch.h"
 #include "online/FindGameDialogs.h"
@@ -37,8 +38,11 @@ protected:
         auto& game = engine::SceneObject::Create("Game");
         game.MarkPersistent();
         game.AddComponent<RoutineStartHandler>();
+        // A bot match reads the server's clock.
+        TimestampResolver::ResetTo(1'700'000'000'000);
         driver.RunFrames(1);
     }
+    ~FindGamePanelTest() override { TimestampResolver::ServerTime = 0; }
 
     FindGamePanel& Open(const char* popup)
     {

@@ -12,7 +12,8 @@ class BoardLimitation {
 public:
     virtual ~BoardLimitation() = default;
     // True when the player is barred from the board.
-    virtual bool IsLimited(const DatabaseEntities::Profile& profile, const DatabaseEntities::Board& board) const = 0;
+    virtual bool IsLimited(
+        const DatabaseEntities::Profile& profile, const DatabaseEntities::Board& board) const = 0;
 };
 
 } // namespace Kestrune

@@ -39,8 +39,8 @@ FindGamePanel::SceneRef ObjectOf(engine::SceneObject& object)
     return FindGamePanel::SceneRef(&object);
 }
 
-FindGamePanel::Text Caption(engine::SceneObject& parent, const char* name, render::Rect rect, const char* term,
-    int fontSize = TEXT_FONT)
+FindGamePanel::Text Caption(engine::SceneObject& parent, const char* name, render::Rect rect,
+    const char* term, int fontSize = TEXT_FONT)
 {
     return FindGamePanel::Text(&CubePanelArt::Caption(parent, name, rect, term, fontSize));
 }
@@ -50,8 +50,9 @@ FindGamePanel::Text Plain(engine::SceneObject& parent, const char* name, render:
     return FindGamePanel::Text(&ui::UiFactory::CreateLabel(parent, name, rect, "", fontSize));
 }
 
-engine::SceneObject& ButtonOf(engine::SceneObject& parent, const char* name, render::Rect rect, const char* term,
-    std::string_view sprite, std::function<void(FindGamePanel&)> press, engine::Handle<FindGamePanel> owner)
+engine::SceneObject& ButtonOf(engine::SceneObject& parent, const char* name, render::Rect rect,
+    const char* term, std::string_view sprite, std::function<void(FindGamePanel&)> press,
+    engine::Handle<FindGamePanel> owner)
 {
     ui::Button& button = CubePanelArt::Button(parent, name, rect, term, sprite);
     button.onClick.AddListener([owner, press = std::move(press)] {
@@ -76,30 +77,34 @@ void Build(engine::SceneObject& root, ui::Popup& popup, Kind kind)
 
     auto& avatar = ui::UiFactory::CreateImage(root, "Avatar", AVATAR, Backgammon::loadAvatar("00"));
     panel.opponentAvatarImage = engine::Handle<ui::Image>(&avatar);
-    auto& loading = ui::UiFactory::CreateImage(
-        root, "Loading", { AVATAR.x + 20, AVATAR.y + 20, AVATAR.w - 40, AVATAR.h - 40 },
+    auto& loading = ui::UiFactory::CreateImage(root, "Loading",
+        { AVATAR.x + 20, AVATAR.y + 20, AVATAR.w - 40, AVATAR.h - 40 },
         ui::UiFactory::Sprite("Images/icons/spinner"));
     loading.Object().AddComponent<LoadingCircle>();
     panel.LoadingView = ObjectOf(loading.Object());
 
     auto& flag = ui::UiFactory::CreateImage(root, "Flag", { 560, 350, 96, 64 }, {});
     panel.opponentFlagImage = engine::Handle<ui::Image>(&flag);
-    auto& star = ui::UiFactory::CreateImage(root, "LevelStar", { 250, 340, 90, 90 }, ui::UiFactory::Sprite("Images/icons/star"));
+    auto& star = ui::UiFactory::CreateImage(
+        root, "LevelStar", { 250, 340, 90, 90 }, ui::UiFactory::Sprite("Images/icons/star"));
     panel.opponentLevelText = Plain(star.Object(), "Level", { 0, 20, 90, 50 }, 32);
     panel.opponentNameText = Plain(root, "Name", { 50, 430, 800, 70 }, TEXT_FONT);
     panel.unshowingSceneObjects = { ObjectOf(flag.Object()), ObjectOf(star.Object()) };
 
     // The board being played for.
-    ui::UiFactory::CreateImage(root, "Coin", { 250, 520, 60, 60 }, ui::UiFactory::Sprite("Images/icons/coin"));
+    ui::UiFactory::CreateImage(
+        root, "Coin", { 250, 520, 60, 60 }, ui::UiFactory::Sprite("Images/icons/coin"));
     panel.stakeText = Plain(root, "Stake", { 320, 515, 330, 70 }, TEXT_FONT);
     panel.moveTimeText = Caption(root, "MoveTime", { 50, 590, 800, 60 }, "SecondsPerMove", 34);
 
     auto& status = panel.duelRequestStatus;
     const render::Rect statusRect{ 50, 660, 800, 70 };
     if (kind != Kind::Random) {
-        status.waitingForFriendResponseText = ObjectOf(Caption(root, "Waiting", statusRect, "WaitingForFriend")->Object());
+        status.waitingForFriendResponseText
+            = ObjectOf(Caption(root, "Waiting", statusRect, "WaitingForFriend")->Object());
         status.friendOfflineText = ObjectOf(Caption(root, "Offline", statusRect, "FriendOffline")->Object());
-        status.prepareForExcitementText = ObjectOf(Caption(root, "Prepare", statusRect, "GetReady")->Object());
+        status.prepareForExcitementText
+            = ObjectOf(Caption(root, "Prepare", statusRect, "GetReady")->Object());
         status.expiredText = ObjectOf(Caption(root, "Expired", statusRect, "DuelExpired")->Object());
         status.friendRejectedText = Caption(root, "Rejected", statusRect, "FriendRejected");
         status.timerText = Plain(root, "Timer", { 650, 50, 200, 80 }, TITLE_FONT);
@@ -115,12 +120,15 @@ void Build(engine::SceneObject& root, ui::Popup& popup, Kind kind)
 
     const render::Rect bottom{ 300, 860, 300, 100 };
     if (kind == Kind::Receiver) {
-        status.acceptButton = ObjectOf(ButtonOf(root, "Accept", { 110, 860, 320, 100 }, "AcceptDuel",
-            "Images/ui/button", [](FindGamePanel& owner) { owner.AcceptDuel(); }, self));
-        status.rejectButton = ObjectOf(ButtonOf(root, "Reject", { 470, 860, 320, 100 }, "RejectDuel",
-            "Images/ui/button_grey", [](FindGamePanel& owner) { owner.RejectDuel(); }, self));
+        status.acceptButton = ObjectOf(ButtonOf(
+            root, "Accept", { 110, 860, 320, 100 }, "AcceptDuel", "Images/ui/button",
+            [](FindGamePanel& owner) { owner.AcceptDuel(); }, self));
+        status.rejectButton = ObjectOf(ButtonOf(
+            root, "Reject", { 470, 860, 320, 100 }, "RejectDuel", "Images/ui/button_grey",
+            [](FindGamePanel& owner) { owner.RejectDuel(); }, self));
     }
-    panel.findGameCancelButton = ObjectOf(ButtonOf(root, "Cancel", bottom, "Cancel", "Images/ui/button_grey",
+    panel.findGameCancelButton = ObjectOf(ButtonOf(
+        root, "Cancel", bottom, "Cancel", "Images/ui/button_grey",
         [](FindGamePanel& owner) { owner.CancelFindingGame(); }, self));
     if (kind == Kind::Receiver) {
         panel.findGameCancelButton->SetActive(false);
@@ -131,7 +139,8 @@ ui::Prefab Template(const char* name, Kind kind)
 {
     return ui::Prefab(name, [kind](engine::SceneObject& root) {
         ui::RectTransform::Of(root).SetTopLeftRect(0, 0, 1080, 1920);
-        ui::UiFactory::CreateImage(root, "Shade", { 0, 0, 1080, 1920 }, ui::UiFactory::Sprite("Images/ui/overlay"));
+        ui::UiFactory::CreateImage(
+            root, "Shade", { 0, 0, 1080, 1920 }, ui::UiFactory::Sprite("Images/ui/overlay"));
         ui::Image& panel = ui::UiFactory::CreateImage(
             root, "Panel", PANEL, ui::UiFactory::Sprite("Images/ui/panel"), ui::ImageType::Sliced);
         ui::Popup& popup = root.AddComponent<ui::Popup>();

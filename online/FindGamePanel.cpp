@@ -182,10 +182,11 @@ void FindGamePanel::StartDuelTimer(float duration)
         return;
     }
     const Text timer = duelRequestStatus.timerText;
-    duelTimerAnimator = ui::UiSystem::Instance().GetTweens().Float(duration, 0.0F, duration, [timer](float value) {
-        // nearbyint rounds halves to even in the default rounding mode.
-        SetText(timer, std::to_string(static_cast<int>(std::nearbyint(value))));
-    });
+    duelTimerAnimator
+        = ui::UiSystem::Instance().GetTweens().Float(duration, 0.0F, duration, [timer](float value) {
+              // nearbyint rounds halves to even in the default rounding mode.
+              SetText(timer, std::to_string(static_cast<int>(std::nearbyint(value))));
+          });
 }
 
 void FindGamePanel::StopDuelTimer()
@@ -263,12 +264,13 @@ float FindGamePanel::MatchFound(const GameMatch& match)
     if (ui::UiSystem::HasInstance()) {
         const Text label = startsInText;
         const int shownFrom = gameStartsIn;
-        startCountdown = ui::UiSystem::Instance().GetTweens().Int(count, 1, count, [label, shownFrom](int value) {
-            SetShown(label, true);
-            if (value <= shownFrom) {
-                SetText(label, std::to_string(value));
-            }
-        });
+        startCountdown
+            = ui::UiSystem::Instance().GetTweens().Int(count, 1, count, [label, shownFrom](int value) {
+                  SetShown(label, true);
+                  if (value <= shownFrom) {
+                      SetText(label, std::to_string(value));
+                  }
+              });
     }
     return static_cast<float>(count);
 }

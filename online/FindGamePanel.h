@@ -7,8 +7,8 @@
 
 #include <any>
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/EventHandlerComponent.h"

@@ -10,7 +10,8 @@ namespace {
 bool IsUserId(std::string_view id)
 {
     return !id.empty() && id.size() <= MatchIdText::MAX_USER_ID_LENGTH
-        && std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) != 0 && c < 0x80; });
+        && std::all_of(
+            id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) != 0 && c < 0x80; });
 }
 
 std::string_view Trim(std::string_view text)

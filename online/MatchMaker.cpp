@@ -7,11 +7,11 @@
 #include <chrono>
 
 #include "account/AccountWrites.h"
-#include "core/AppPreferences.h"
 #include "account/FTUE.h"
 #include "account/MatchMakerHooks.h"
 #include "account/UltimateAccountManager.h"
 #include "bots/Megalytics.h"
+#include "core/AppPreferences.h"
 #include "core/Backgammon.h"
 #include "core/Constants.h"
 #include "core/DatabaseEntities/Board.h"
@@ -111,7 +111,8 @@ void MatchMaker::FillHooks()
         }
         return std::nullopt;
     };
-    GameMatchHooks::findGame = [this](std::shared_ptr<DatabaseEntities::Board> board) { FindGame(std::move(board)); };
+    GameMatchHooks::findGame
+        = [this](std::shared_ptr<DatabaseEntities::Board> board) { FindGame(std::move(board)); };
     GameMatchHooks::findGameDialog = [this]() -> engine::Handle<ui::Popup> {
         return panel ? panel->findGamePanel : engine::Handle<ui::Popup>();
     };
@@ -151,7 +152,8 @@ float MatchMaker::SearchTimeOf(const std::string& boardId) const
     return found == boardFindMatchTimeouts.end() ? requestTimeout : found->second;
 }
 
-bool MatchMaker::IsLimited(const DatabaseEntities::Profile& profile, const DatabaseEntities::Board& board) const
+bool MatchMaker::IsLimited(
+    const DatabaseEntities::Profile& profile, const DatabaseEntities::Board& board) const
 {
     return std::any_of(BoardLimitations.begin(), BoardLimitations.end(),
         [&](const auto& rule) { return rule->IsLimited(profile, board); });
@@ -250,7 +252,8 @@ void MatchMaker::ReleaseCurrentSession()
 
 // --- The board tap ----------------------------------------------------------------
 
-void MatchMaker::FindGame(std::shared_ptr<DatabaseEntities::Board> board, engine::Handle<ui::Popup> unlockBoardPanel)
+void MatchMaker::FindGame(
+    std::shared_ptr<DatabaseEntities::Board> board, engine::Handle<ui::Popup> unlockBoardPanel)
 {
     if (gameSession && gameSession->isActive()) {
         Logger::LogWarning("MM: another matchmaking session is active right now!!!");
@@ -377,6 +380,32 @@ void MatchMaker::ShowPopup(const char* name)
 
 // --- The search -------------------------------------------------------------------------
 
+engine::Routine MatchMaker::CancelWindow(
+    std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog, bool& goOn)
+{
+    goOn = false;
+    const double opened = RealNow();
+    auto window = engine::WaitUntil([this, session, opened] {
+        return !Owns(session) || !session->isSearching() || RealNow() >= opened + findGameDelay;
+    });
+    co_await window;
+    Logger::Log("MM: not cancelable");
+    if (dialog && dialog->findGameCancelButton) {
+        dialog->findGameCancelButton->SetActive(false);
+    }
+    if (Owns(session) && session->isSearching()) {
+        co_await engine::WaitRealSeconds(PREPARE_SECONDS);
+    }
+    if (!Owns(session) || !session->isSearching()) {
+        // Cancelled before anything was taken: the dialog closes, nothing else.
+        HideDialog(dialog);
+        LeaveGameplayScene();
+        ClearSession(session);
+        co_return;
+    }
+    goOn = true;
+}
+
 engine::Routine MatchMaker::SearchRoutine(std::shared_ptr<GameSession> session)
 {
     result.reset();
@@ -385,25 +414,9 @@ engine::Routine MatchMaker::SearchRoutine(std::shared_ptr<GameSession> session)
         dialog->MatchMaking();
         dialog->ShowBoard(*session->board);
     }
-    const double opened = RealNow();
-    auto cancelWindow = engine::WaitUntil(
-        [this, session, opened] { return !Owns(session) || !session->isSearching() || RealNow() >= opened + findGameDelay; });
-    co_await cancelWindow;
-    Logger::Log("MM: not cancelable");
-    if (dialog && dialog->findGameCancelButton) {
-        dialog->findGameCancelButton->SetActive(false);
-    }
-    if (!Owns(session) || !session->isSearching()) {
-        HideDialog(dialog);
-        LeaveGameplayScene();
-        ClearSession(session);
-        co_return;
-    }
-    co_await engine::WaitRealSeconds(PREPARE_SECONDS);
-    if (!Owns(session) || !session->isSearching()) {
-        HideDialog(dialog);
-        LeaveGameplayScene();
-        ClearSession(session);
+    bool goOn = false;
+    co_await CancelWindow(session, dialog, goOn);
+    if (!goOn) {
         co_return;
     }
     const float searchSeconds = SearchTimeOf(session->board->ID);
@@ -498,21 +511,22 @@ backend::ListenerHandle MatchMaker::WatchMatchId(const std::shared_ptr<GameSessi
 {
     auto& account = UltimateAccountManager::instance();
     const std::string userId = account.UserId();
-    return account.UserReference("profile/cm").OnValueChanged([session, userId](const backend::DatabaseEvent& event) {
-        if (event.error || !session->matchId.empty()) {
-            return;
-        }
-        const backend::Value value = event.snapshot.GetValue();
-        if (value.Kind() != backend::ValueKind::Text || value.AsText().empty()) {
-            return;
-        }
-        if (const auto matchId = MatchIdText::Accept(value.AsText(), userId)) {
-            Logger::Log("MM: CM Changed: " + *matchId);
-            session->matchId = *matchId;
-        } else {
-            Logger::LogWarning("MM: ignored a match id not of this player: " + value.AsText());
-        }
-    });
+    return account.UserReference("profile/cm")
+        .OnValueChanged([session, userId](const backend::DatabaseEvent& event) {
+            if (event.error || !session->matchId.empty()) {
+                return;
+            }
+            const backend::Value value = event.snapshot.GetValue();
+            if (value.Kind() != backend::ValueKind::Text || value.AsText().empty()) {
+                return;
+            }
+            if (const auto matchId = MatchIdText::Accept(value.AsText(), userId)) {
+                Logger::Log("MM: CM Changed: " + *matchId);
+                session->matchId = *matchId;
+            } else {
+                Logger::LogWarning("MM: ignored a match id not of this player: " + value.AsText());
+            }
+        });
 }
 
 engine::Routine MatchMaker::MatchRoutine(std::shared_ptr<GameSession> session, float searchSeconds)
@@ -556,7 +570,8 @@ engine::Routine MatchMaker::MatchRoutine(std::shared_ptr<GameSession> session, f
     const std::int64_t deadline = LocalMilliseconds() + static_cast<std::int64_t>(searchSeconds) * 1000;
     auto watcher = WatchMatchId(session);
     auto pairing = engine::WaitUntil([this, session, deadline] {
-        return !Owns(session) || !session->isSearching() || !session->matchId.empty() || LocalMilliseconds() > deadline;
+        return !Owns(session) || !session->isSearching() || !session->matchId.empty()
+            || LocalMilliseconds() > deadline;
     });
     co_await pairing;
     if (!forceBot) {
@@ -581,7 +596,8 @@ engine::Routine MatchMaker::MatchRoutine(std::shared_ptr<GameSession> session, f
         co_return;
     }
     auto botProfile = std::make_shared<DatabaseEntities::Profile>(bots::Megalytics::GenerateProfile(*board));
-    SetResult(session, MatchMakingResult::Success(std::make_shared<GameMatch>(GameMatch::OpponentKind::Bot, botProfile)));
+    SetResult(session,
+        MatchMakingResult::Success(std::make_shared<GameMatch>(GameMatch::OpponentKind::Bot, botProfile)));
     if (profile) {
         FTUE::MarkAsForceBotPlayed(*profile);
     }
@@ -591,7 +607,8 @@ engine::Routine MatchMaker::OpenMatch(std::shared_ptr<GameSession> session)
 {
     auto& account = UltimateAccountManager::instance();
     const std::string matchId = session->matchId;
-    backend::Database matches = session->isFriendRequest ? account.cloudDuelMatchesDB : account.cloudMatchesDB;
+    backend::Database matches
+        = session->isFriendRequest ? account.cloudDuelMatchesDB : account.cloudMatchesDB;
     const auto match = matches.GetReference("matches/" + matchId);
     (void)match.Child("stat").SetRawJsonValueAsync(
         R"({"b":)" + std::to_string(session->board->Price) + R"(,"w":""})");
@@ -601,7 +618,8 @@ engine::Routine MatchMaker::OpenMatch(std::shared_ptr<GameSession> session)
     co_await ExtensionMethods::WaitFor(record, DATABASE_WAIT_SECONDS);
     if (!record.IsCompletedSuccessfully() || !record.Result().Exists()) {
         Logger::LogError("MM: FetchMatchError: "
-            + (record.IsCompletedSuccessfully() ? std::string("no match record") : ErrorDetails(record.Error())));
+            + (record.IsCompletedSuccessfully() ? std::string("no match record")
+                                                : ErrorDetails(record.Error())));
         SetResult(session, MatchMakingResult::Failure(ErrorOf(record.Error())));
         co_return;
     }
@@ -613,7 +631,9 @@ engine::Routine MatchMaker::OpenMatch(std::shared_ptr<GameSession> session)
         SetResult(session, MatchMakingResult::Failure(std::current_exception()));
         co_return;
     }
-    const auto opponent = account.DefaultDatabase().GetReference("users/" + game->GetOpponentId() + "/profile").GetValueAsync();
+    const auto opponent = account.DefaultDatabase()
+                              .GetReference("users/" + game->GetOpponentId() + "/profile")
+                              .GetValueAsync();
     co_await ExtensionMethods::WaitFor(opponent, DATABASE_WAIT_SECONDS);
     if (!opponent.IsCompletedSuccessfully() || !opponent.Result().Exists()) {
         Logger::LogError("MM: CantFetchOpponentProfile " + ErrorDetails(opponent.Error()));

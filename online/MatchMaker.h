@@ -48,8 +48,14 @@ class MatchMaker {
 public:
     class MatchMakingResult {
     public:
-        static MatchMakingResult Success(std::shared_ptr<GameMatch> match) { return { true, nullptr, std::move(match) }; }
-        static MatchMakingResult Failure(std::exception_ptr error = nullptr) { return { false, std::move(error), nullptr }; }
+        static MatchMakingResult Success(std::shared_ptr<GameMatch> match)
+        {
+            return { true, nullptr, std::move(match) };
+        }
+        static MatchMakingResult Failure(std::exception_ptr error = nullptr)
+        {
+            return { false, std::move(error), nullptr };
+        }
 
         bool isSuccess = false;
         std::exception_ptr error;
@@ -99,7 +105,8 @@ public:
 
     // --- Random matches ----------------------------------------------------------
     // Starts a search for the board (the account's selected board when none).
-    void FindGame(std::shared_ptr<DatabaseEntities::Board> board, engine::Handle<ui::Popup> unlockBoardPanel = {});
+    void FindGame(
+        std::shared_ptr<DatabaseEntities::Board> board, engine::Handle<ui::Popup> unlockBoardPanel = {});
     void CancelFindGame();
     // Forgets the session (its result has been stored).
     void ReleaseCurrentSession();
@@ -108,9 +115,9 @@ public:
     void SetTestGameSession();
 
     // --- Friend duels --------------------------------------------------------------
-    void RequestMatchToAFriend(std::shared_ptr<FriendItemModel> friendItem, std::function<void()> userLowLevelCallback,
-        std::function<void()> friendLowLevelCallback, std::function<void()> poorMeCallback,
-        std::function<void()> poorFriendCallback);
+    void RequestMatchToAFriend(std::shared_ptr<FriendItemModel> friendItem,
+        std::function<void()> userLowLevelCallback, std::function<void()> friendLowLevelCallback,
+        std::function<void()> poorMeCallback, std::function<void()> poorFriendCallback);
     void StartListeningForMatchRequests();
     void AcceptMatchRequest(engine::Handle<FindGamePanel> fgp);
     void RejectMatchRequest();
@@ -164,6 +171,10 @@ private:
     static void LeaveGameplayScene();
     static void ShowPopup(const char* name);
 
+    // The first seconds of a search or a duel, while the dialog offers its cancel,
+    // and the short pause after; goOn is false when the session ended meanwhile.
+    engine::Routine CancelWindow(
+        std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog, bool& goOn);
     engine::Routine SearchRoutine(std::shared_ptr<GameSession> session);
     engine::Routine MatchRoutine(std::shared_ptr<GameSession> session, float searchSeconds);
     // Hands a found match to the game: the dialog's found view, GAME_FOUND, the
@@ -180,16 +191,19 @@ private:
     // Duels.
     engine::Routine RequesterRoutine(std::shared_ptr<GameSession> session);
     engine::Routine RequestRoutine(std::shared_ptr<GameSession> session);
-    engine::Routine DuelMatchWait(std::shared_ptr<GameSession> session, std::optional<std::int64_t> requestTime);
+    engine::Routine DuelMatchWait(
+        std::shared_ptr<GameSession> session, std::optional<std::int64_t> requestTime);
     engine::Routine AcceptRoutine(std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog);
     engine::Routine FriendBalanceCheck(std::shared_ptr<FriendItemModel> friendItem,
         std::shared_ptr<DatabaseEntities::Board> board, std::function<void()> poorFriendCallback);
     engine::Routine IncomingRequest(std::string requester, std::int64_t requestTime);
     // The receiver's popup expires with the request it shows.
-    engine::Routine ReceiverExpiry(std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog);
+    engine::Routine ReceiverExpiry(
+        std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog);
     void OnIncomingRequest(const backend::DatabaseEvent& event);
     std::string DuelEntryPath(const std::string& target, const std::string& requester) const;
-    void ExpiryEnding(const std::shared_ptr<GameSession>& session, const engine::Handle<FindGamePanel>& dialog);
+    void ExpiryEnding(
+        const std::shared_ptr<GameSession>& session, const engine::Handle<FindGamePanel>& dialog);
 
     static std::int64_t ServerNow();
 

@@ -191,25 +191,9 @@ engine::Routine MatchMaker::RequesterRoutine(std::shared_ptr<GameSession> sessio
         }
         dialog->StartDuelTimer(duelTimeout);
     }
-    const double opened = RealNow();
-    auto cancelWindow = engine::WaitUntil(
-        [this, session, opened] { return !Owns(session) || !session->isSearching() || RealNow() >= opened + findGameDelay; });
-    co_await cancelWindow;
-    Logger::Log("MM: not cancelable");
-    if (dialog && dialog->findGameCancelButton) {
-        dialog->findGameCancelButton->SetActive(false);
-    }
-    if (!Owns(session) || !session->isSearching()) {
-        HideDialog(dialog);
-        LeaveGameplayScene();
-        ClearSession(session);
-        co_return;
-    }
-    co_await engine::WaitRealSeconds(PREPARE_SECONDS);
-    if (!Owns(session) || !session->isSearching()) {
-        HideDialog(dialog);
-        LeaveGameplayScene();
-        ClearSession(session);
+    bool goOn = false;
+    co_await CancelWindow(session, dialog, goOn);
+    if (!goOn) {
         co_return;
     }
     Events::LaunchRoutine(RequestRoutine(session));
@@ -266,12 +250,14 @@ engine::Routine MatchMaker::RequestRoutine(std::shared_ptr<GameSession> session)
         co_return;
     }
     auto& account = UltimateAccountManager::instance();
-    const auto entry = account.DefaultDatabase().GetReference(DuelEntryPath(session->friend_->userId, account.UserId()));
+    const auto entry
+        = account.DefaultDatabase().GetReference(DuelEntryPath(session->friend_->userId, account.UserId()));
     const std::int64_t requestTime = ServerNow();
     const auto write = entry.SetValueAsync(requestTime);
     co_await ExtensionMethods::WaitFor(write, DATABASE_WAIT_SECONDS);
     if (!write.IsCompletedSuccessfully()) {
-        Logger::LogError("MM: duel request not written " + (write.Error() ? write.Error()->ToString() : std::string()));
+        Logger::LogError(
+            "MM: duel request not written " + (write.Error() ? write.Error()->ToString() : std::string()));
         SetResult(session, MatchMakingResult::Failure());
         co_return;
     }
@@ -296,14 +282,17 @@ engine::Routine MatchMaker::RequestRoutine(std::shared_ptr<GameSession> session)
     answer.Remove();
 }
 
-engine::Routine MatchMaker::DuelMatchWait(std::shared_ptr<GameSession> session, std::optional<std::int64_t> requestTime)
+engine::Routine MatchMaker::DuelMatchWait(
+    std::shared_ptr<GameSession> session, std::optional<std::int64_t> requestTime)
 {
     auto& account = UltimateAccountManager::instance();
     const bool requester = requestTime.has_value();
-    const std::int64_t deadline = requestTime.value_or(ServerNow()) + static_cast<std::int64_t>(duelTimeout * 1000);
+    const std::int64_t deadline
+        = requestTime.value_or(ServerNow()) + static_cast<std::int64_t>(duelTimeout * 1000);
     auto watcher = WatchMatchId(session);
     auto pairing = engine::WaitUntil([this, session, deadline] {
-        return !Owns(session) || !session->isSearching() || !session->matchId.empty() || ServerNow() > deadline;
+        return !Owns(session) || !session->isSearching() || !session->matchId.empty()
+            || ServerNow() > deadline;
     });
     co_await pairing;
     if (requester) {
@@ -338,12 +327,14 @@ void MatchMaker::StartListeningForMatchRequests()
         return;
     }
     auto& account = UltimateAccountManager::instance();
-    Logger::Log("MM: StartListeningForMatchRequests. oldRoute= " + listeningFriendMatchRequestRoute.Path().ToString());
+    Logger::Log("MM: StartListeningForMatchRequests. oldRoute= "
+        + listeningFriendMatchRequestRoute.Path().ToString());
     friendRequestListener.Remove();
-    listeningFriendMatchRequestRoute = account.DefaultDatabase()
-                                           .GetReference("requests-friends/" + board->ID + "/" + account.UserId())
-                                           .OrderByKey()
-                                           .LimitToLast(1);
+    listeningFriendMatchRequestRoute
+        = account.DefaultDatabase()
+              .GetReference("requests-friends/" + board->ID + "/" + account.UserId())
+              .OrderByKey()
+              .LimitToLast(1);
     friendRequestListener = listeningFriendMatchRequestRoute.OnChildAdded(
         [this](const backend::DatabaseEvent& event) { OnIncomingRequest(event); });
 }
@@ -363,7 +354,8 @@ void MatchMaker::OnIncomingRequest(const backend::DatabaseEvent& event)
     }
     const std::int64_t requestTime = value.AsInteger();
     if (gameSession) {
-        if (IsDuelWith(gameSession) && gameSession->isSearching() && gameSession->friend_->userId == requester) {
+        if (IsDuelWith(gameSession) && gameSession->isSearching()
+            && gameSession->friend_->userId == requester) {
             const bool userShouldAccept = SortsBefore(account.UserId(), requester);
             Logger::LogWarning(std::string("MM: coincident, rare condition. userShouldAccept? ")
                 + (userShouldAccept ? "True" : "False"));
@@ -395,14 +387,18 @@ void MatchMaker::OnIncomingRequest(const backend::DatabaseEvent& event)
 
 engine::Routine MatchMaker::IncomingRequest(std::string requester, std::int64_t requestTime)
 {
-    const auto read = UltimateAccountManager::instance().DefaultDatabase().GetReference("public/" + requester).GetValueAsync();
+    const auto read = UltimateAccountManager::instance()
+                          .DefaultDatabase()
+                          .GetReference("public/" + requester)
+                          .GetValueAsync();
     co_await ExtensionMethods::WaitFor(read, DATABASE_WAIT_SECONDS);
     // Cleared on every path: a stuck flag would hide every later request.
     isBeingRequested = false;
     if (!read.IsCompletedSuccessfully() || !read.Result().Exists()) {
         Logger::LogError("MM: public error: "
-            + (read.IsCompletedSuccessfully() ? std::string("no public profile")
-                                              : (read.Error() ? read.Error()->ToString() : std::string("timed out"))));
+            + (read.IsCompletedSuccessfully()
+                    ? std::string("no public profile")
+                    : (read.Error() ? read.Error()->ToString() : std::string("timed out"))));
         co_return;
     }
     std::shared_ptr<FriendItemModel> friendItem;
@@ -436,11 +432,13 @@ engine::Routine MatchMaker::IncomingRequest(std::string requester, std::int64_t 
     co_await ReceiverExpiry(session, dialog);
 }
 
-engine::Routine MatchMaker::ReceiverExpiry(std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog)
+engine::Routine MatchMaker::ReceiverExpiry(
+    std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog)
 {
     const std::int64_t expiry = session->requestTime + static_cast<std::int64_t>(duelTimeout * 1000);
-    auto unanswered = engine::WaitUntil(
-        [this, session, expiry] { return !Owns(session) || session->state() != GameSession::CREATED || ServerNow() > expiry; });
+    auto unanswered = engine::WaitUntil([this, session, expiry] {
+        return !Owns(session) || session->state() != GameSession::CREATED || ServerNow() > expiry;
+    });
     co_await unanswered;
     if (Owns(session) && session->state() == GameSession::CREATED) {
         // Unanswered in time: an open popup would block every later duel.
@@ -461,7 +459,8 @@ void MatchMaker::AcceptMatchRequest(engine::Handle<FindGamePanel> fgp)
     Events::LaunchRoutine(AcceptRoutine(gameSession, std::move(fgp)));
 }
 
-void MatchMaker::ExpiryEnding(const std::shared_ptr<GameSession>& session, const engine::Handle<FindGamePanel>& dialog)
+void MatchMaker::ExpiryEnding(
+    const std::shared_ptr<GameSession>& session, const engine::Handle<FindGamePanel>& dialog)
 {
     if (dialog) {
         dialog->DuelExpired();
@@ -470,7 +469,8 @@ void MatchMaker::ExpiryEnding(const std::shared_ptr<GameSession>& session, const
     GiveBackStake(session);
 }
 
-engine::Routine MatchMaker::AcceptRoutine(std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog)
+engine::Routine MatchMaker::AcceptRoutine(
+    std::shared_ptr<GameSession> session, engine::Handle<FindGamePanel> dialog)
 {
     auto& account = UltimateAccountManager::instance();
     result.reset();
@@ -497,10 +497,12 @@ engine::Routine MatchMaker::AcceptRoutine(std::shared_ptr<GameSession> session, 
         ExpiryEnding(session, dialog);
         co_return;
     }
-    const auto entry = account.DefaultDatabase().GetReference(DuelEntryPath(account.UserId(), session->friend_->userId));
+    const auto entry
+        = account.DefaultDatabase().GetReference(DuelEntryPath(account.UserId(), session->friend_->userId));
     const auto read = entry.GetValueAsync();
     co_await ExtensionMethods::WaitFor(read, DATABASE_WAIT_SECONDS);
-    const bool pending = read.IsCompletedSuccessfully() && read.Result().GetValue().Kind() == backend::ValueKind::Integer
+    const bool pending = read.IsCompletedSuccessfully()
+        && read.Result().GetValue().Kind() == backend::ValueKind::Integer
         && read.Result().GetValue().AsInteger() >= FIRST_REQUEST_TIME;
     if (!pending || !Owns(session)) {
         Logger::LogWarning("MM:Duel match is expired. duel request does not exist");

@@ -99,7 +99,8 @@ void StakeEscrow::Refund()
     // its own continuation below).
     if (GetOutcome() == Outcome::Pending) {
         auto self = shared_from_this();
-        taking.ContinueWith([self](const backend::Task<backend::TransactionResult>&) { self->IssueRefund(); });
+        taking.ContinueWith(
+            [self](const backend::Task<backend::TransactionResult>&) { self->IssueRefund(); });
     }
 }
 

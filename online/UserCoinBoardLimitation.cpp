@@ -25,8 +25,8 @@ constexpr std::array<std::int64_t, 9> HIGH_BOARDS{ 2880000, 12000000, 24000000, 
 std::vector<std::int64_t> Cheap(std::initializer_list<std::int64_t> values, std::size_t highCount)
 {
     std::vector<std::int64_t> thresholds(values);
-    thresholds.insert(thresholds.end(), HIGH_BOARDS.begin(),
-        HIGH_BOARDS.begin() + static_cast<std::ptrdiff_t>(highCount));
+    thresholds.insert(
+        thresholds.end(), HIGH_BOARDS.begin(), HIGH_BOARDS.begin() + static_cast<std::ptrdiff_t>(highCount));
     return thresholds;
 }
 
@@ -49,8 +49,8 @@ std::vector<Band> Bands()
         int maxLevel;
         std::size_t highCount;
     };
-    for (const auto& [minLevel, maxLevel, highCount] :
-        std::array<RichBand, 5>{ { { 31, 40, 6 }, { 41, 50, 7 }, { 51, 60, 8 }, { 61, 70, 9 }, { 71, 99, 9 } } }) {
+    for (const auto& [minLevel, maxLevel, highCount] : std::array<RichBand, 5>{
+             { { 31, 40, 6 }, { 41, 50, 7 }, { 51, 60, 8 }, { 61, 70, 9 }, { 71, 99, 9 } } }) {
         auto thresholds = Cheap({ 15000, 30000, 75000, 375000, 750000 }, highCount);
         if (minLevel == 71) {
             thresholds.push_back(30720000000);

@@ -14,9 +14,11 @@ namespace Kestrune {
 
 class UserCoinBoardLimitation : public BoardLimitation {
 public:
-    UserCoinBoardLimitation(int minUserLevel, int maxUserLevel, std::int64_t minCoins, std::string targetBoard);
+    UserCoinBoardLimitation(
+        int minUserLevel, int maxUserLevel, std::int64_t minCoins, std::string targetBoard);
 
-    bool IsLimited(const DatabaseEntities::Profile& profile, const DatabaseEntities::Board& board) const override;
+    bool IsLimited(
+        const DatabaseEntities::Profile& profile, const DatabaseEntities::Board& board) const override;
 
     // Band by band from the lowest levels, and within a band board by board:
     // 119 rules over levels 1 to 99 and boards "01" to "15".

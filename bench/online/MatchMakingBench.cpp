@@ -67,8 +67,8 @@ struct BenchServer {
         server = std::make_unique<server::Server>(config);
         server->Start(0);
         Set("boards/" + std::string(BOARD),
-            { { "at", 15 }, { "n", "Beginner" }, { "d", 6 }, { "g", 0 }, { "gt", 60 }, { "l", 0 }, { "p", PRICE },
-                { "s", 1 } });
+            { { "at", 15 }, { "n", "Beginner" }, { "d", 6 }, { "g", 0 }, { "gt", 60 }, { "l", 0 },
+                { "p", PRICE }, { "s", 1 } });
     }
     ~BenchServer()
     {
@@ -122,8 +122,9 @@ struct Player {
     {
         phase = Phase::Taking;
         started = Clock::now();
-        cancelAt = cancelAfterMs < 0 ? Clock::time_point::max()
-                                     : started + std::chrono::microseconds(static_cast<std::int64_t>(cancelAfterMs * 1000));
+        cancelAt = cancelAfterMs < 0
+            ? Clock::time_point::max()
+            : started + std::chrono::microseconds(static_cast<std::int64_t>(cancelAfterMs * 1000));
         const std::string me = auth.UserId();
         (void)database.GetReference("users/" + me + "/profile/cm").RemoveValueAsync();
         escrow = Kestrune::StakeEscrow::Take(database.GetReference("users/" + me + "/profile/bC"), PRICE);
@@ -138,15 +139,16 @@ struct Player {
             phase = Phase::Waiting;
             request = database.GetReference("requests/" + std::string(BOARD) + "/" + me);
             (void)request.SetValueAsync(true);
-            watcher = database.GetReference("users/" + me + "/profile/cm").OnValueChanged([this, me](const backend::DatabaseEvent& event) {
-                const auto value = event.snapshot.GetValue();
-                if (phase != Phase::Waiting || value.Kind() != backend::ValueKind::Text) {
-                    return;
-                }
-                if (const auto id = Kestrune::MatchIdText::Accept(value.AsText(), me)) {
-                    ReadMatch(*id, me);
-                }
-            });
+            watcher = database.GetReference("users/" + me + "/profile/cm")
+                          .OnValueChanged([this, me](const backend::DatabaseEvent& event) {
+                              const auto value = event.snapshot.GetValue();
+                              if (phase != Phase::Waiting || value.Kind() != backend::ValueKind::Text) {
+                                  return;
+                              }
+                              if (const auto id = Kestrune::MatchIdText::Accept(value.AsText(), me)) {
+                                  ReadMatch(*id, me);
+                              }
+                          });
         });
     }
     void ReadMatch(const std::string& id, const std::string& me)
@@ -162,14 +164,16 @@ struct Player {
                 return;
             }
             const auto opponent = Kestrune::MatchIdText::OpponentOf(id, me);
-            database.GetReference("users/" + opponent + "/profile").GetValueAsync().ContinueWith([this](const auto& profile) {
-                if (!profile.IsCompletedSuccessfully() || !profile.Result().Exists()) {
-                    Fail();
-                    return;
-                }
-                phase = Phase::Matched;
-                matched = Clock::now();
-            });
+            database.GetReference("users/" + opponent + "/profile")
+                .GetValueAsync()
+                .ContinueWith([this](const auto& profile) {
+                    if (!profile.IsCompletedSuccessfully() || !profile.Result().Exists()) {
+                        Fail();
+                        return;
+                    }
+                    phase = Phase::Matched;
+                    matched = Clock::now();
+                });
         });
     }
     // A cancel or failure before the match: the request goes and the stake comes back.
@@ -232,7 +236,8 @@ struct Players {
         }
         int signedIn = 0;
         for (auto& player : all) {
-            player->auth.SignInAnonymously([&signedIn](const auto& result) { signedIn += result.Ok() ? 1 : 0; });
+            player->auth.SignInAnonymously(
+                [&signedIn](const auto& result) { signedIn += result.Ok() ? 1 : 0; });
         }
         Run([&] { return signedIn == CLIENTS; });
         for (auto& player : all) {
@@ -240,7 +245,9 @@ struct Players {
             player->matches = player->Open("random-matches");
             host.Set("users/" + player->auth.UserId() + "/profile/bC", START_COINS);
         }
-        Run([&] { return std::all_of(all.begin(), all.end(), [](const auto& p) { return p->Connected(); }); });
+        Run([&] {
+            return std::all_of(all.begin(), all.end(), [](const auto& p) { return p->Connected(); });
+        });
     }
     // Drains completions until done holds (or two minutes pass).
     void Run(const std::function<bool()>& done)
@@ -271,8 +278,9 @@ struct Players {
     // Stakes in matches: each matched player's, once.
     std::int64_t Staked() const
     {
-        return std::count_if(all.begin(), all.end(), [](const auto& p) { return p->phase == Player::Phase::Matched; })
-            * static_cast<std::int64_t>(PRICE);
+        return std::count_if(all.begin(), all.end(), [](const auto& p) {
+            return p->phase == Player::Phase::Matched;
+        }) * static_cast<std::int64_t>(PRICE);
     }
 
     BenchServer& host;
@@ -308,7 +316,8 @@ void BM_TwoHundredSearchesAtOnce(benchmark::State& state)
         }
         // The server's pairing forgets them before the next round.
         for (auto& player : players.all) {
-            (void)player->database.GetReference("users/" + player->auth.UserId() + "/profile/cm").RemoveValueAsync();
+            (void)player->database.GetReference("users/" + player->auth.UserId() + "/profile/cm")
+                .RemoveValueAsync();
         }
         players.Run([&] { return players.queue.Pending() == 0; });
     }
@@ -352,8 +361,11 @@ void BM_SearchesWithRandomCancellationsKeepEveryCoin(benchmark::State& state)
             players.Run([&] { return players.AllSettled(); });
             staked += players.Staked();
             for (auto& player : players.all) {
-                (void)player->database.GetReference("users/" + player->auth.UserId() + "/profile/cm").RemoveValueAsync();
-                (void)player->database.GetReference("requests/" + std::string(BOARD) + "/" + player->auth.UserId()).RemoveValueAsync();
+                (void)player->database.GetReference("users/" + player->auth.UserId() + "/profile/cm")
+                    .RemoveValueAsync();
+                (void)player->database
+                    .GetReference("requests/" + std::string(BOARD) + "/" + player->auth.UserId())
+                    .RemoveValueAsync();
             }
             players.Run([&] { return players.queue.Pending() == 0; });
         }
@@ -363,12 +375,15 @@ void BM_SearchesWithRandomCancellationsKeepEveryCoin(benchmark::State& state)
     state.counters["coins_before"] = static_cast<double>(before);
     state.counters["coins_after_plus_stakes"] = static_cast<double>(after + staked);
     state.counters["stakes_in_matches"] = static_cast<double>(staked);
-    state.SetLabel("coins before " + std::to_string(before) + ", after " + std::to_string(after) + " + staked "
-        + std::to_string(staked));
+    state.SetLabel("coins before " + std::to_string(before) + ", after " + std::to_string(after)
+        + " + staked " + std::to_string(staked));
     if (after + staked != before) {
         state.SkipWithError("coins were lost or made");
     }
 }
-BENCHMARK(BM_SearchesWithRandomCancellationsKeepEveryCoin)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SearchesWithRandomCancellationsKeepEveryCoin)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace

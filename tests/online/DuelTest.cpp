@@ -16,7 +16,8 @@ protected:
     DuelTest()
     {
         Peer();
-        for (const auto& [a, b] : { std::pair{ account->UserId(), PeerId() }, { PeerId(), account->UserId() } }) {
+        for (const auto& [a, b] :
+            { std::pair{ account->UserId(), PeerId() }, { PeerId(), account->UserId() } }) {
             ServerSet("friends/" + a + "/" + b, { { "s", 2 }, { "r", "s" } });
         }
         ServerSet("users/" + PeerId() + "/profile/bC", 5000);
@@ -130,12 +131,15 @@ TEST_F(DuelTest, TheChecksOfAChallengeAnswerThroughTheirCallbacks)
     std::vector<std::string> heard;
     auto note = [&](std::string what) { return [&heard, what] { heard.push_back(what); }; };
     maker->duelLevelLimit = 5;
-    maker->RequestMatchToAFriend(friendItem, note("me low"), note("friend low"), note("me poor"), note("friend poor"));
+    maker->RequestMatchToAFriend(
+        friendItem, note("me low"), note("friend low"), note("me poor"), note("friend poor"));
     LevelUpManager::instance().level = 5;
-    maker->RequestMatchToAFriend(friendItem, note("me low"), note("friend low"), note("me poor"), note("friend poor"));
+    maker->RequestMatchToAFriend(
+        friendItem, note("me low"), note("friend low"), note("me poor"), note("friend poor"));
     friendItem->xp = LevelUpManager::LevelToXP(5);
     ServerSet("users/" + PeerId() + "/profile/bC", DUEL_PRICE - 1);
-    maker->RequestMatchToAFriend(friendItem, note("me low"), note("friend low"), note("me poor"), note("friend poor"));
+    maker->RequestMatchToAFriend(
+        friendItem, note("me low"), note("friend low"), note("me poor"), note("friend poor"));
     ASSERT_TRUE(Pump([&] { return heard.size() == 3; }, 5.0));
     EXPECT_EQ(heard, (std::vector<std::string>{ "me low", "friend low", "friend poor" }));
     EXPECT_FALSE(maker->currentSession());

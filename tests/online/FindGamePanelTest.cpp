@@ -1,5 +1,7 @@
 // The find-game dialog's views on the headless screen: the start countdown,
 // the duel countdown, and the cancel of an expired received duel.
+#include "online/FindGamePanel.h"
+
 #include <gtest/gtest.h>
 
 #include "core/Constants.h"
@@ -11,7 +13,6 @@
 #include "match/BusRecorder.h"
 #include "match/GameMatch.h"
 #include "online/FindGameDialogs.h"
-#include "online/FindGamePanel.h"
 #include "online/MatchMaker.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/SceneObject.h"

@@ -116,7 +116,8 @@ protected:
     // The match has started in its scene.
     bool InTheMatchScene() const
     {
-        return Constants::isGameplayScene() && GameController::instance && bus.Count(Events::GAME_STARTS) == 1;
+        return Constants::isGameplayScene() && GameController::instance
+            && bus.Count(Events::GAME_STARTS) == 1;
     }
 
     render::HeadlessRenderer renderer{ 1080, 1920 };

@@ -19,11 +19,15 @@ protected:
     void PeerSearches(const std::string& boardId)
     {
         Peer();
-        const auto write = peer->database.GetReference("requests/" + boardId + "/" + PeerId()).SetValueAsync(true);
+        const auto write
+            = peer->database.GetReference("requests/" + boardId + "/" + PeerId()).SetValueAsync(true);
         ASSERT_TRUE(Pump([&] { return write.IsCompleted(); }));
         ASSERT_TRUE(write.IsCompletedSuccessfully()) << write.Error()->ToString();
     }
-    bool RequestPresent(const std::string& boardId) { return !ServerRead("requests/" + boardId + "/" + account->UserId()).is_null(); }
+    bool RequestPresent(const std::string& boardId)
+    {
+        return !ServerRead("requests/" + boardId + "/" + account->UserId()).is_null();
+    }
 };
 
 TEST_F(MatchMakerTest, TwoSearchesOnOneBoardMeetInOneMatchStartedInItsScene)
@@ -75,10 +79,12 @@ TEST_F(MatchMakerTest, AForcedBotMatchPostsNoRequest)
     AppPreferences::SetInt(FTUE::CountKey(0), 0);
     maker->FindGame(BoardOf("b-02")); // bots are off on b-02, forced anyway
     bool requested = false;
-    ASSERT_TRUE(Pump([&] {
-        requested = requested || RequestPresent("b-02");
-        return bus.Count(Events::GAME_FOUND) == 1;
-    }, 40.0));
+    ASSERT_TRUE(Pump(
+        [&] {
+            requested = requested || RequestPresent("b-02");
+            return bus.Count(Events::GAME_FOUND) == 1;
+        },
+        40.0));
     EXPECT_FALSE(requested);
     EXPECT_TRUE(maker->currentMatch()->isBot);
 }
@@ -114,31 +120,34 @@ TEST_F(MatchMakerTest, EveryFailedSearchGivesBackExactlyTheStake)
         ASSERT_TRUE(maker->isMatchMaking());
         bool cancelled = false;
         bool wrote = false;
-        const bool ended = Pump([&] {
-            const double now = engine::Time::RealtimeSinceStartup() - start;
-            if (c.cancelAt >= 0 && !cancelled && now >= c.cancelAt) {
-                maker->CancelFindGame();
-                cancelled = true;
-            }
-            if (!wrote && now > 5.0 && std::fmod(now, 0.5) < 0.05 && RequestPresent("b-02")) {
-                wrote = true;
-                if (c.credit != 0) {
-                    ServerSet(UserPath("profile/bC"), StoredCoins() + c.credit);
+        const bool ended = Pump(
+            [&] {
+                const double now = engine::Time::RealtimeSinceStartup() - start;
+                if (c.cancelAt >= 0 && !cancelled && now >= c.cancelAt) {
+                    maker->CancelFindGame();
+                    cancelled = true;
                 }
-                const std::string id = c.matchId;
-                if (id == "ID") {
-                    ServerSet(UserPath("profile/cm"), me + "_" + unknown);
-                } else if (id == "NOTME") {
-                    ServerSet(UserPath("profile/cm"), stranger + "_" + unknown);
-                } else if (id == "PATH") {
-                    ServerSet(UserPath("profile/cm"), me + "/x_" + unknown);
+                if (!wrote && now > 5.0 && std::fmod(now, 0.5) < 0.05 && RequestPresent("b-02")) {
+                    wrote = true;
+                    if (c.credit != 0) {
+                        ServerSet(UserPath("profile/bC"), StoredCoins() + c.credit);
+                    }
+                    const std::string id = c.matchId;
+                    if (id == "ID") {
+                        ServerSet(UserPath("profile/cm"), me + "_" + unknown);
+                    } else if (id == "NOTME") {
+                        ServerSet(UserPath("profile/cm"), stranger + "_" + unknown);
+                    } else if (id == "PATH") {
+                        ServerSet(UserPath("profile/cm"), me + "/x_" + unknown);
+                    }
                 }
-            }
-            return !maker->currentSession();
-        }, 60.0);
+                return !maker->currentSession();
+            },
+            60.0);
         ASSERT_TRUE(ended);
         coins += c.credit;
-        ASSERT_TRUE(Pump([&] { return StoredCoins() == coins; }, 5.0)) << StoredCoins() << " instead of " << coins;
+        ASSERT_TRUE(Pump([&] { return StoredCoins() == coins; }, 5.0))
+            << StoredCoins() << " instead of " << coins;
         Settle();
         EXPECT_EQ(StoredCoins(), coins) << "refunded once";
         EXPECT_EQ(bus.Count(Events::FIND_GAME_ERROR) - errorsBefore, c.raisesError ? 1 : 0);

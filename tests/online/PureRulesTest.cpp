@@ -24,7 +24,8 @@ bool Limited(int level, std::int64_t coins, const std::string& boardId)
     profile.CoinBalance = static_cast<std::int32_t>(coins);
     DatabaseEntities::Board board;
     board.ID = boardId;
-    return std::any_of(rules.begin(), rules.end(), [&](const auto& rule) { return rule->IsLimited(profile, board); });
+    return std::any_of(
+        rules.begin(), rules.end(), [&](const auto& rule) { return rule->IsLimited(profile, board); });
 }
 
 TEST(BoardLimitsTest, RichPlayersOfLowLevelAreBarredFromCheapBoards)
@@ -38,20 +39,16 @@ TEST(BoardLimitsTest, RichPlayersOfLowLevelAreBarredFromCheapBoards)
     };
     for (const auto& [level, coins, board, barred] : std::vector<Case>{
              { 2, 125000, "b-01", false }, // equal is allowed
-             { 2, 125001, "b-01", true },
-             { 2, 2000000000, "b-03", false }, // no rule for the band
-             { 3, 250001, "b-02", true },
-             { 4, 15001, "b-01", true }, // the band's edge
-             { 5, 15001, "b-02", false },
-             { 12, 35001, "b-03", true },
+             { 2, 125001, "b-01", true }, { 2, 2000000000, "b-03", false }, // no rule for the band
+             { 3, 250001, "b-02", true }, { 4, 15001, "b-01", true }, // the band's edge
+             { 5, 15001, "b-02", false }, { 12, 35001, "b-03", true },
              { 13, 35001, "b-03", false }, // 38000 from level 13
-             { 12, 2880001, "b-06", true },
-             { 13, 2880001, "b-06", true },
-             { 99, 15001, "b-01", true },
+             { 12, 2880001, "b-06", true }, { 13, 2880001, "b-06", true }, { 99, 15001, "b-01", true },
              { 99, 2147483647, "b-15", false }, // thresholds past the 32-bit balance bar nobody
              { 99, 2147483647, "b-16", false }, // no column
          }) {
-        EXPECT_EQ(Limited(level, coins, board), barred) << "level " << level << ", " << coins << " on " << board;
+        EXPECT_EQ(Limited(level, coins, board), barred)
+            << "level " << level << ", " << coins << " on " << board;
     }
 }
 
@@ -84,7 +81,8 @@ TEST(MatchIdTextTest, OnlyTwoUserIdsOfWhichOneIsMineAreTaken)
 
 TEST(DuelOrderTest, ExactlyOneSideOfCrossedRequestsAccepts)
 {
-    const std::vector<std::string> ids{ "abc", "ABC", "abd", "Abc", "a1", "a9", "aB", "ab", "b", "B0", "0b", "zz" };
+    const std::vector<std::string> ids{ "abc", "ABC", "abd", "Abc", "a1", "a9", "aB", "ab", "b", "B0", "0b",
+        "zz" };
     for (const auto& first : ids) {
         for (const auto& second : ids) {
             if (first == second) {

@@ -27,6 +27,7 @@
 #include "online/MatchIdText.h"
 #include "online/StakeEscrow.h"
 #include "online/UserCoinBoardLimitation.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/UiSystem.h"
@@ -94,7 +95,7 @@ MatchMaker::MatchMaker()
 MatchMaker::~MatchMaker()
 {
     friendRequestListener.Remove();
-    if (sceneListener != 0) {
+    if (sceneListener != 0 && engine::Engine::HasInstance()) {
         engine::SceneLoader::Get().RemoveSceneChangedListener(sceneListener);
     }
     ClearHooks();

@@ -206,6 +206,8 @@ TEST_F(MatchMakerTest, AStakeOfASearchStoppedWithTheAppIsGivenBackAtTheNextStart
     Settle();
     EXPECT_EQ(StoredCoins(), START_COINS);
     EXPECT_FALSE(AppPreferences::HasKey(MatchMaker::HELD_STAKE_KEY));
+    // The server has dropped the request nobody waits on any more.
+    EXPECT_TRUE(Pump([&] { return !RequestPresent("b-02"); }, 5.0));
 }
 
 TEST_F(MatchMakerTest, ASessionLeftOverIsReleasedAtTheSplash)

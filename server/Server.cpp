@@ -24,16 +24,16 @@ const std::filesystem::path& MakeDataDir(const std::filesystem::path& dir)
 
 } // namespace
 
-Server::Server(ServerConfig configIn, Clock clockIn)
+Server::Server(ServerConfig configIn, std::shared_ptr<const Clock> clockIn)
     : config(std::move(configIn))
-    , clock(std::move(clockIn))
+    , clock(clockIn ? std::move(clockIn) : std::make_shared<SystemClock>())
     , accountsDb(MakeDataDir(config.dataDir) / "accounts.db")
     , signer(config.ResolveSigningKey())
     , identitySigner(signer.DeriveKey("identity provider"))
-    , auth(accountsDb, config, signer, identitySigner, clock)
-    , identity(accountsDb, config, identitySigner, clock)
-    , files(accountsDb, config.dataDir / "blobs", config.maxFileBytes, clock)
-    , functions(accountsDb, config, clock)
+    , auth(accountsDb, config, signer, identitySigner, *clock)
+    , identity(accountsDb, config, identitySigner, *clock)
+    , files(accountsDb, config.dataDir / "blobs", config.maxFileBytes, *clock)
+    , functions(accountsDb, config, *clock)
 {
     functions.AddRoutes(router);
     ServiceRoutes::Add(router, auth, identity, files);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -12,6 +11,8 @@
 
 #include "server/Server.h"
 #include "server/ServerConfig.h"
+#include "server/SimulatedClock.h"
+#include "server/SystemClock.h"
 
 namespace e2e {
 
@@ -24,7 +25,6 @@ protected:
         config.bindAddress = "127.0.0.1";
         config.dataDir = dataDir;
         config.passwordIterations = 1000;
-        offsetMs = 0;
         StartServer(0);
     }
 
@@ -37,12 +37,7 @@ protected:
 
     void StartServer(std::uint16_t port)
     {
-        server = std::make_unique<server::Server>(config, server::Clock([this] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count()
-                + offsetMs.load();
-        }));
+        server = std::make_unique<server::Server>(config, clock);
         server->Start(port);
     }
 
@@ -54,13 +49,15 @@ protected:
         StartServer(port);
     }
 
-    void AdvanceClock(std::chrono::seconds by) { offsetMs += by.count() * 1000; }
+    void AdvanceClock(std::chrono::seconds by) { clock->Advance(by); }
     std::uint16_t Port() const { return server->Port(); }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
 
     std::filesystem::path dataDir;
     server::ServerConfig config;
-    std::atomic<std::int64_t> offsetMs{ 0 };
+    // Starts at the real time, which the clients' token checks read.
+    std::shared_ptr<server::SimulatedClock> clock
+        = std::make_shared<server::SimulatedClock>(server::SystemClock().NowMs());
     std::unique_ptr<server::Server> server;
 };
 

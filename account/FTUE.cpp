@@ -13,12 +13,16 @@ const std::map<std::int64_t, std::int32_t> FTUE::dayBotForces
 
 std::optional<std::int64_t> FTUE::DaySinceJoining(std::int64_t joinTimeStamp, std::int64_t serverNow)
 {
+    // Either way round the difference fits 64 unsigned bits, whatever the values.
+    constexpr auto DAY = static_cast<std::uint64_t>(DAY_MS);
     if (joinTimeStamp > serverNow) {
-        return std::nullopt;
+        // Whole days truncate toward zero: a join less than a day ahead (a device
+        // clock a little behind the server's) is still day 0.
+        const auto ahead = static_cast<std::uint64_t>(joinTimeStamp) - static_cast<std::uint64_t>(serverNow);
+        return ahead < DAY ? std::optional<std::int64_t>(0) : std::nullopt;
     }
-    // With join <= now the difference always fits 64 unsigned bits, whatever the values.
     const auto passed = static_cast<std::uint64_t>(serverNow) - static_cast<std::uint64_t>(joinTimeStamp);
-    return static_cast<std::int64_t>(passed / static_cast<std::uint64_t>(DAY_MS));
+    return static_cast<std::int64_t>(passed / DAY);
 }
 
 bool FTUE::IsForcedOn(std::optional<std::int64_t> day, std::int32_t playedCount)
@@ -61,8 +65,8 @@ void FTUE::MarkAsForceBotPlayed(const DatabaseEntities::Profile& profile)
 {
     const auto day = CurrentDay(profile);
     if (!day) {
-        Logger::LogInconsistency(
-            "FTUE: Join time lies ahead of the server time: " + std::to_string(profile.JoinTimeStamp));
+        Logger::LogInconsistency("FTUE: Join time lies a day or more ahead of the server time: "
+            + std::to_string(profile.JoinTimeStamp));
         return;
     }
     const auto key = CountKey(*day);

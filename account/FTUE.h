@@ -29,11 +29,13 @@ public:
     // Counts one more bot match (forced or substituted) on the current day since
     // joining and writes the store to storage.
     static void MarkAsForceBotPlayed(const DatabaseEntities::Profile& profile);
-    // The day since joining on the server clock; none while the join lies ahead.
+    // The day since joining on the server clock; none while the join lies a day
+    // or more ahead.
     static std::optional<std::int64_t> CurrentDay(const DatabaseEntities::Profile& profile);
 
-    // Whole days from the join time to the server time; none while the join time
-    // lies in the future (a clock or record fault: nothing is forced then).
+    // Whole days (truncated toward zero) from the join time to the server time,
+    // so a join time less than 24 hours ahead is day 0; none when it lies a day
+    // or more ahead (a negative day has no quota: nothing is forced then).
     static std::optional<std::int64_t> DaySinceJoining(std::int64_t joinTimeStamp, std::int64_t serverNow);
     // Whether a player on that day, with that many bot matches already played on
     // it, is given a bot match.

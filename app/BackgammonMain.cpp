@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/CoreServices.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneLoader.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);
 
+    CoreServices::Start();
     engine::EngineOptions engineOptions;
     engineOptions.dataFolder = options.dataFolder;
     engine::Engine engine(std::move(engineOptions));

@@ -146,10 +146,8 @@ void CachedData::Restore()
     try {
         stored = SerializableCachedData::FromText(text);
     } catch (const TwinFormatError& error) {
-        Logger::LogInconsistency(std::string("CD: Stored cached data dropped: ") + error.what());
-        AppPreferences::DeleteKey(CACHED_DATA_KEY);
-        AppPreferences::Save();
-        return;
+        Logger::LogInconsistency(std::string("CD: Stored cached data unreadable: ") + error.what());
+        throw;
     }
     Apply(stored);
 }

@@ -27,8 +27,10 @@ public:
     CachedData& operator=(const CachedData&) = delete;
 
     // Reads "cached-data" when it exists and rebuilds each record it holds. The
-    // whole document is read before any field changes; one that cannot be read
-    // is deleted (logged), so the start goes on as a first run.
+    // whole document is read before any field changes: one that is not JSON, or
+    // not of the stored form, is logged and raised as TwinFormatError with every
+    // field untouched. The document stays where it is (its presence marks an
+    // earlier run); the next save replaces it.
     void Restore();
     // In the next frame, writes the state of that frame to "cached-data" and the
     // store to storage; saves started in one frame thus write the same state.

@@ -11,6 +11,7 @@
 
 #include "core/Events.h"
 #include "core/Logger.h"
+#include "core/ServiceFailure.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/realtime/DatabaseError.h"
@@ -351,6 +352,11 @@ void ExtensionMethods::LogAll(const realtime::DatabaseError& error)
     Logger::LogError(error.ToString());
 }
 
+void ExtensionMethods::LogAll(const backend::HostedServiceError& error)
+{
+    Logger::LogError(error.ToString());
+}
+
 engine::SceneObject& ExtensionMethods::RemoveAllChildren(engine::SceneObject& node)
 {
     ui::UiFactory::DestroyAllChildren(node);
@@ -454,6 +460,16 @@ void ExtensionMethods::LogAll(const std::exception_ptr& exception)
         if (chain.size() > 1) {
             Logger::LogException(chain.front());
         }
+    }
+    try {
+        std::rethrow_exception(exception);
+    } catch (const HostedServiceFailure& failure) {
+        LogAll(failure.ServiceError());
+    } catch (const DatabaseFailure& failure) {
+        LogAll(failure.ServiceError());
+    } catch (...) {
+        // Other exceptions carry no service error.
+        return;
     }
 }
 

@@ -25,6 +25,9 @@
 namespace engine {
 class SceneObject;
 }
+namespace backend {
+struct HostedServiceError;
+}
 namespace realtime {
 struct DatabaseError;
 }
@@ -122,10 +125,14 @@ public:
     static constexpr double WAIT_FOR_POLL_SECONDS = 0.05;
 
     // Logs the exception, its innermost nested exception and its direct nested
-    // one through Logger.LogException; nothing for none.
+    // one through Logger.LogException (a single nested one once: outer, then
+    // inner); nothing for none. A HostedServiceFailure or DatabaseFailure then
+    // adds the error line of its service's error, as below.
     static void LogAll(const std::exception_ptr& exception);
     // A failed database task's error: one error line with its code and message.
     static void LogAll(const realtime::DatabaseError& error);
+    // A hosted service's generic error: one error line with its numeric code and message.
+    static void LogAll(const backend::HostedServiceError& error);
 
     // Destroys every child of the node (they go at the end of the frame) and
     // returns the node.

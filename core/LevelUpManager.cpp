@@ -57,7 +57,8 @@ std::int32_t LevelUpManager::XPsToLevel(std::int64_t xps)
 
 std::int64_t LevelUpManager::LevelToXP(std::int32_t level)
 {
-    const auto clamped = std::clamp(level, MIN_LEVEL, MAX_LEVEL - 1);
+    // Entry 0 (0 XP) is the table's own; only levels outside it are held at its ends.
+    const auto clamped = std::clamp(level, 0, MAX_LEVEL - 1);
     return xpsToUnlockLevels[static_cast<std::size_t>(clamped)];
 }
 

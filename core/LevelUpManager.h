@@ -81,8 +81,9 @@ public:
     // Raises LEVEL_UP with the new level, LEVEL_UP_DELAY later.
     using LevelUpRaiser = std::function<void(std::int32_t level)>;
 
-    // The process-wide instance, created at first use; it raises LEVEL_UP on the
-    // local channel LEVEL_UP_DELAY later through the shared routine launcher.
+    // The process-wide instance; it raises LEVEL_UP on the local channel
+    // LEVEL_UP_DELAY later through the shared routine launcher. CoreServices::Start
+    // creates it when the process starts, so it hears the bus from then on.
     static LevelUpManager& instance();
 
     // What the layers above provide: the user's XP of a match result, and the
@@ -101,7 +102,8 @@ public:
 
     // The level of an XP amount: 1 up to 100 XP, 99 beyond the last entry.
     static std::int32_t XPsToLevel(std::int64_t xps);
-    // The largest XP of a level; levels outside 1 to 99 are taken as the nearest.
+    // Entry `level` of xpsToUnlockLevels (the largest XP of that level; 0 for
+    // level 0); the last entry from level 99 on, entry 0 below level 0.
     static std::int64_t LevelToXP(std::int32_t level);
 
     // Gems granted on reaching a level; 0 means the current level.

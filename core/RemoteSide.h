@@ -1,5 +1,7 @@
-// An opponent's move as received from the other device (or made by the bot):
-// where the checker leaves and where it lands, in this user's point numbers.
+// An opponent's move: where the checker leaves and where it lands. Read off the
+// wire (ExtensionMethods::DeserializeMoveRecord) it keeps the writer's point
+// numbers; the live exchange mirrors each n to 25 - n before raising it, while
+// the bot makes its moves in this user's numbers.
 #pragma once
 
 class RemoteSide {

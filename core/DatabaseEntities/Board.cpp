@@ -44,7 +44,7 @@ Board::Board(const nlohmann::json& map)
     Price = reader.Integer("p", Need::Required);
     Speed = reader.Integer("s", Need::Required);
     ID = reader.Text("ID", Need::Optional);
-    faults = ReadFaults(reader.FaultyKeys());
+    reader.ThrowIfFaulty();
 }
 
 Board::Board(const backend::DataSnapshot& snapshot)

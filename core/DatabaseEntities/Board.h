@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/DatabaseEntities/ReadFaults.h"
+#include "core/DatabaseEntities/RecordFormatError.h"
 #include "core/DatabaseEntities/TwinJson.h"
 #include "platform/backend/DataSnapshot.h"
 
@@ -37,6 +37,7 @@ public:
 
     Board() = default;
     // From the node's map, to which the reader has added the node key as "ID".
+    // Every key but "ID" is required; throws RecordFormatError (see RecordReader).
     explicit Board(const nlohmann::json& map);
     // From boards/<boardId>; the node key is the ID.
     explicit Board(const backend::DataSnapshot& snapshot);
@@ -66,8 +67,6 @@ public:
     std::int32_t Price = 0;
     std::int32_t Speed = 0;
     std::string ID;
-
-    ReadFaults faults;
 };
 
 } // namespace DatabaseEntities

@@ -18,10 +18,10 @@ Dice::Dice(std::string id, const nlohmann::json& map)
     : ID(std::move(id))
 {
     RecordReader reader(map, "dice " + ID);
-    Price = reader.Text("p", Need::Required);
-    Status = reader.Integer("s", Need::Required);
-    TimesToPlay = reader.Integer("t", Need::Required);
-    faults = ReadFaults(reader.FaultyKeys());
+    Price = reader.Text("p", Need::Optional);
+    Status = reader.Integer("s", Need::Optional);
+    TimesToPlay = reader.Integer("t", Need::Optional);
+    reader.ThrowIfFaulty();
 }
 
 Dice::Dice(const backend::DataSnapshot& snapshot)

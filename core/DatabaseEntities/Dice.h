@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/DatabaseEntities/ReadFaults.h"
+#include "core/DatabaseEntities/RecordFormatError.h"
 #include "platform/backend/DataSnapshot.h"
 
 namespace DatabaseEntities {
@@ -15,6 +15,8 @@ class Dice {
 public:
     // A dice known only by its id, such as the default dice.
     explicit Dice(std::string id);
+    // Every key is optional (an absent price makes RealPrice give none); a
+    // value of the wrong kind throws RecordFormatError (see RecordReader).
     Dice(std::string id, const nlohmann::json& map);
     // From dices/<diceId>; the node key is the ID.
     explicit Dice(const backend::DataSnapshot& snapshot);
@@ -33,8 +35,6 @@ public:
     std::string Price;
     std::int32_t Status = 0;
     std::int32_t TimesToPlay = 0;
-
-    ReadFaults faults;
 };
 
 } // namespace DatabaseEntities

@@ -27,7 +27,7 @@ OwnedDice::OwnedDice(const nlohmann::json& map)
     RecordReader reader(map, "ownedDice");
     PlayCount = reader.Integer("t", Need::Required);
     ID = reader.Text("ID", Need::Required);
-    faults = ReadFaults(reader.FaultyKeys());
+    reader.ThrowIfFaulty();
 }
 
 OwnedDice::OwnedDice(const backend::DataSnapshot& snapshot)

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/DatabaseEntities/Dice.h"
-#include "core/DatabaseEntities/ReadFaults.h"
+#include "core/DatabaseEntities/RecordFormatError.h"
 #include "core/DatabaseEntities/TwinJson.h"
 #include "platform/backend/DataSnapshot.h"
 
@@ -31,6 +31,7 @@ public:
 
     OwnedDice() = default;
     // From the node's map, to which the reader has added the node key as "ID".
+    // "t" and "ID" are required; throws RecordFormatError (see RecordReader).
     explicit OwnedDice(const nlohmann::json& map);
     // From users/<userId>/dices/<diceId>; the node key is the ID.
     explicit OwnedDice(const backend::DataSnapshot& snapshot);
@@ -44,8 +45,6 @@ public:
 
     std::int32_t PlayCount = 0;
     std::string ID;
-
-    ReadFaults faults;
 };
 
 } // namespace DatabaseEntities

@@ -76,7 +76,7 @@ Profile::Profile(const nlohmann::json& map)
     deviceModel = reader.Text("d", Need::Optional);
     fb = reader.Text("fb", Need::Optional);
     BirthDate = reader.Text("bd", Need::Optional);
-    faults = ReadFaults(reader.FaultyKeys());
+    reader.ThrowIfFaulty();
 }
 
 Profile::Profile(const backend::DataSnapshot& snapshot)

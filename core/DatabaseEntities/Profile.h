@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/DatabaseEntities/ReadFaults.h"
+#include "core/DatabaseEntities/RecordFormatError.h"
 #include "core/DatabaseEntities/TwinJson.h"
 #include "platform/backend/DataSnapshot.h"
 
@@ -57,7 +57,9 @@ public:
     };
 
     Profile() = default;
-    // From the node's key/value map; see ReadFaults for what could not be read.
+    // From the node's key/value map. Throws RecordFormatError for a node that
+    // is not a map, a missing required key or a value of the wrong kind; the
+    // bad keys are logged first (see RecordReader).
     explicit Profile(const nlohmann::json& map);
     explicit Profile(const backend::DataSnapshot& snapshot);
     explicit Profile(const SerializableProfile& twin);
@@ -93,8 +95,6 @@ public:
     std::string deviceModel;
     std::string fb;
     std::string BirthDate;
-
-    ReadFaults faults;
 };
 
 } // namespace DatabaseEntities

@@ -1,10 +1,11 @@
-// Field reader of database records, with logged faults.
+// Field reader of database records: faults are logged, then raised.
 #include "core/DatabaseEntities/RecordReader.h"
 
 #include <optional>
 #include <stdexcept>
 
 #include "core/DatabaseEntities/EntityLog.h"
+#include "core/DatabaseEntities/RecordFormatError.h"
 #include "core/ExtensionMethods.h"
 #include "platform/realtime/NodeJson.h"
 
@@ -62,9 +63,23 @@ RecordReader::RecordReader(const nlohmann::json& map, std::string_view recordNam
     : map(map)
     , recordName(recordName)
 {
-    if (!map.is_object() && !map.is_null()) {
-        Fault("", "not a map but " + KindName(map));
+    if (!map.is_object()) {
+        const std::string problem = map.is_null() ? "absent" : "not a map but " + KindName(map);
+        EntityLog::Inconsistency(this->recordName + ": " + problem);
+        throw RecordFormatError(this->recordName, {}, problem);
     }
+}
+
+void RecordReader::ThrowIfFaulty() const
+{
+    if (faultyKeys.empty()) {
+        return;
+    }
+    std::string listed;
+    for (const auto& key : faultyKeys) {
+        listed += (listed.empty() ? "" : ", ") + key;
+    }
+    throw RecordFormatError(recordName, faultyKeys, "unreadable " + listed);
 }
 
 nlohmann::json RecordReader::MapOf(const backend::DataSnapshot& snapshot)
@@ -83,18 +98,15 @@ nlohmann::json RecordReader::MapWithId(const backend::DataSnapshot& snapshot)
 
 void RecordReader::Fault(std::string_view key, std::string_view problem)
 {
-    EntityLog::Inconsistency(
-        recordName + (key.empty() ? "" : "." + std::string(key)) + ": " + std::string(problem));
+    EntityLog::Inconsistency(recordName + "." + std::string(key) + ": " + std::string(problem));
     faultyKeys.emplace_back(key);
 }
 
 const nlohmann::json* RecordReader::Find(std::string_view key, Need need)
 {
-    if (map.is_object()) {
-        const auto found = map.find(key);
-        if (found != map.end() && !found->is_null()) {
-            return &*found;
-        }
+    const auto found = map.find(key);
+    if (found != map.end() && !found->is_null()) {
+        return &*found;
     }
     if (need == Need::Required) {
         Fault(key, "missing");

@@ -1,6 +1,7 @@
-// Reads the fields of one database record from its key/value map. A missing
-// required key, a wrong kind or a malformed value never throws: the field keeps
-// its default, the fault is logged as an inconsistency and remembered.
+// Reads the fields of one database record from its key/value map. Each missing
+// required key and each value of the wrong kind (optional keys included) is
+// logged as an inconsistency; once every field is read, ThrowIfFaulty raises
+// them together as a RecordFormatError. Absent optional keys keep the fallback.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,8 @@ enum class Need { Required, Optional };
 
 class RecordReader {
 public:
-    // map is the record's node; anything but an object reads as an empty map.
+    // map is the record's node; anything but an object (an absent node
+    // included) is logged and raised at once.
     RecordReader(const nlohmann::json& map, std::string_view recordName);
 
     // Any numeric or numeric-text value, converted to a whole number.
@@ -36,8 +38,9 @@ public:
     // records hold it.
     static nlohmann::json MapWithId(const backend::DataSnapshot& snapshot);
 
-    // Keys that were missing though required, of a wrong kind or malformed.
-    const std::vector<std::string>& FaultyKeys() const { return faultyKeys; }
+    // Raises RecordFormatError when a key was missing though required, of a
+    // wrong kind or malformed; the record's constructor calls it last.
+    void ThrowIfFaulty() const;
 
     // Logs one fault of the record and remembers its key.
     void Fault(std::string_view key, std::string_view problem);

@@ -43,7 +43,7 @@ Stat::Stat(const nlohmann::json& map)
     GamesPlayed = reader.Integer("gp", Need::Required);
     doublesOfferred = reader.Integer("dof", Need::Required);
     cup = reader.Text("cup", Need::Optional, NO_CUP);
-    faults = ReadFaults(reader.FaultyKeys());
+    reader.ThrowIfFaulty();
 }
 
 Stat::Stat(const backend::DataSnapshot& snapshot)

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/DatabaseEntities/ReadFaults.h"
+#include "core/DatabaseEntities/RecordFormatError.h"
 #include "core/DatabaseEntities/TwinJson.h"
 #include "platform/backend/DataSnapshot.h"
 
@@ -40,6 +40,7 @@ public:
     };
 
     Stat() = default;
+    // Throws RecordFormatError as the profile does; "Ld", "Aw" and "cup" are optional.
     explicit Stat(const nlohmann::json& map);
     explicit Stat(const backend::DataSnapshot& snapshot);
     explicit Stat(const SerializableStat& twin);
@@ -58,8 +59,6 @@ public:
     std::int32_t GamesPlayed = 0;
     std::int32_t doublesOfferred = 0;
     std::string cup = NO_CUP;
-
-    ReadFaults faults;
 };
 
 } // namespace DatabaseEntities

@@ -1,5 +1,6 @@
-// The error of a twin document whose shape is wrong: not an object, or a member
-// of the wrong kind. Readers of the local cache catch it and drop the document.
+// The error of a twin document whose shape is wrong: not JSON, not an object,
+// or a member of the wrong kind. The local cache's Restore raises it to the
+// sign-in, which treats the load as failed.
 #pragma once
 
 #include <stdexcept>

@@ -1,7 +1,9 @@
 // What a routine can co_await besides another routine: the next frame, scaled
 // or real seconds, a condition checked once per frame, or the end of the frame.
-// Every wait resumes on a later frame than the one it began in, even a wait of
-// zero seconds or for a condition that already holds.
+// Every wait but EndOfFrame resumes on a later frame than the one it began in,
+// even a wait of zero seconds or for a condition that already holds. EndOfFrame
+// resumes at the end of the frame it began in (the next one when it began in
+// that frame's end-of-frame step).
 #pragma once
 
 #include <functional>
@@ -60,7 +62,8 @@ inline Wait WaitWhile(std::function<bool()> condition)
 {
     return Wait(WaitKind::Until, 0.0, [condition = std::move(condition)] { return !condition(); });
 }
-// Resumes at the end of this frame, after the per-frame systems and before rendering.
+// Resumes at the end of this frame, after the per-frame systems and before
+// rendering; awaited during the end-of-frame step, at the end of the next frame.
 inline Wait EndOfFrame()
 {
     return Wait(WaitKind::EndOfFrame, 0.0);

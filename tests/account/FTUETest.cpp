@@ -27,8 +27,12 @@ TEST(FTUEDayTest, DaysAreWholeDaysSinceJoining)
         { 24 * HOUR_MS, 1 },
         { 30 * HOUR_MS, 1 },
         { 8 * 24 * HOUR_MS, 8 },
-        { -1, std::nullopt },
-        { -10 * HOUR_MS, std::nullopt },
+        // A join time ahead: whole days truncate toward zero.
+        { -1, 0 },
+        { -10 * HOUR_MS, 0 },
+        { -24 * HOUR_MS + 1, 0 },
+        { -24 * HOUR_MS, std::nullopt },
+        { -30 * HOUR_MS, std::nullopt },
     };
     for (const auto& [passed, day] : cases) {
         EXPECT_EQ(FTUE::DaySinceJoining(JOIN, JOIN + passed), day) << passed;
@@ -124,16 +128,26 @@ TEST_F(FTUEQuotaTest, CrossingIntoTheNextDayStartsAFreshCount)
     EXPECT_EQ(ForcedSearchesInARow(), 3);
 }
 
-TEST_F(FTUEQuotaTest, AJoinTimeAheadOfTheServerForcesNothing)
+TEST_F(FTUEQuotaTest, AJoinTimeLessThanADayAheadIsDayZero)
 {
-    JoinedAgo(-10 * HOUR_MS);
+    JoinedAgo(-10 * HOUR_MS); // the device clock a little behind the server's
+    EXPECT_EQ(FTUE::CurrentDay(profile), 0);
+    EXPECT_EQ(ForcedSearchesInARow(), 3);
+    EXPECT_EQ(AppPreferences::GetInt("mega-0-count"), 3);
+    WaitHours(10);
+    EXPECT_FALSE(FTUE::ForceBot(profile, nullptr)); // still day 0: its quota is used up
+}
+
+TEST_F(FTUEQuotaTest, AJoinTimeADayOrMoreAheadForcesNothing)
+{
+    JoinedAgo(-30 * HOUR_MS);
     InconsistencyWatch log;
     EXPECT_FALSE(FTUE::ForceBot(profile, nullptr));
     FTUE::MarkAsForceBotPlayed(profile);
-    EXPECT_TRUE(log.Contains("FTUE: Join time lies ahead"));
+    EXPECT_TRUE(log.Contains("FTUE: Join time lies a day or more ahead"));
     EXPECT_FALSE(AppPreferences::HasKey("mega-0-count"));
-    WaitHours(10);
-    EXPECT_EQ(ForcedSearchesInARow(), 3); // joined now: day 0
+    WaitHours(7);
+    EXPECT_EQ(ForcedSearchesInARow(), 3); // 23 hours ahead: day 0
 }
 
 TEST_F(FTUEQuotaTest, ExtremeJoinTimesNeitherOverflowNorForce)

@@ -1,5 +1,6 @@
 // The local cache's stored document: member order, round trips of every record,
-// partial documents, and documents that must be rejected whole.
+// partial documents, documents that must be rejected whole, and a failed read
+// of a record that leaves the cache as it was.
 #include "core/CachedData.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,12 @@
 #include "platform/engine/PlayerPreferences.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TestDriver.h"
+#include "platform/realtime/NodeJson.h"
 
 using DatabaseEntities::Board;
 using DatabaseEntities::OwnedDice;
 using DatabaseEntities::Profile;
+using DatabaseEntities::RecordFormatError;
 using DatabaseEntities::Stat;
 using DatabaseEntities::TwinFormatError;
 using nlohmann::json;
@@ -214,7 +217,7 @@ TEST_F(CachedDataStoreTest, ResetKeepsOrDropsTheBoards)
     }
 }
 
-TEST_F(CachedDataStoreTest, UnreadableDocumentsAreDeletedAndLeaveTheCacheAlone)
+TEST_F(CachedDataStoreTest, AnUnreadableDocumentFailsTheRestoreAndStaysWhereItIs)
 {
     const std::function<void()> corruptions[] = {
         [] { AppPreferences::SetString(CachedData::CACHED_DATA_KEY, R"({"profile": {"bC": )"); },
@@ -227,17 +230,48 @@ TEST_F(CachedDataStoreTest, UnreadableDocumentsAreDeletedAndLeaveTheCacheAlone)
     };
     for (const auto& corrupt : corruptions) {
         corrupt();
-        ASSERT_TRUE(AppPreferences::HasKey(CachedData::CACHED_DATA_KEY));
+        const auto storedBefore = engine::PlayerPreferences::Get().GetString(
+            AppPreferences::Encrypt(CachedData::CACHED_DATA_KEY));
         CachedData cache;
         Fill(cache);
         CachedData before;
         Fill(before);
         InconsistencyWatch log;
-        cache.Restore();
+        EXPECT_THROW(cache.Restore(), TwinFormatError);
         ExpectSameRecords(cache, before);
-        EXPECT_FALSE(AppPreferences::HasKey(CachedData::CACHED_DATA_KEY));
-        EXPECT_TRUE(log.Contains("CD: Stored cached data dropped"));
+        EXPECT_TRUE(log.Contains("CD: Stored cached data unreadable"));
+        // Its presence still tells the start-up that an earlier run happened.
+        ASSERT_TRUE(AppPreferences::HasKey(CachedData::CACHED_DATA_KEY));
+        EXPECT_EQ(
+            engine::PlayerPreferences::Get().GetString(AppPreferences::Encrypt(CachedData::CACHED_DATA_KEY)),
+            storedBefore);
     }
+}
+
+TEST_F(CachedDataStoreTest, AMalformedProfileNodeFailsTheLoadAndKeepsTheCachedProfile)
+{
+    CachedData cache;
+    Fill(cache);
+    cache.Write();
+    const auto kept = cache.profile;
+    const Profile before = *cache.profile;
+
+    // The user record's profile as the database returns it, without its XP.
+    auto node = cache.profile->ToSerializable().ToUploadJson();
+    node.erase("xp");
+    const backend::DataSnapshot snapshot("profile", realtime::NodeJson::FromJson(json::parse(node.dump())));
+    InconsistencyWatch log;
+    EXPECT_THROW(cache.profile = std::make_shared<Profile>(snapshot), RecordFormatError);
+    EXPECT_TRUE(log.Contains("DE: profile.xp: missing"));
+
+    EXPECT_EQ(cache.profile, kept);
+    EXPECT_EQ(*cache.profile, before);
+    // A later save writes the player's real balance and XP back, never zeros.
+    cache.Save();
+    driver.RunFrames(1);
+    ASSERT_TRUE(Stored().has_value());
+    EXPECT_EQ(Stored()->profile->bC, 900);
+    EXPECT_EQ(Stored()->profile->xp, 45399880999);
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// Invariant conversions, coin and size formats, version parsing and the move
-// wire format.
+// Invariant conversions, coin and size formats, version parsing, exception
+// logging and the move wire format.
 #include "core/ExtensionMethods.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Logger.h"
+#include "core/ServiceFailure.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/realtime/DatabaseError.h"
 
@@ -265,29 +266,32 @@ TEST(ExtensionMethodsTest, DeserializeMoveRecordRejectsMalformedMaps)
     }
 }
 
-std::exception_ptr ThreeDeep()
+// An exception with the first message, nesting one with the next, and so on.
+std::exception_ptr NestedChain(const std::vector<std::string>& messages)
 {
-    try {
+    std::exception_ptr chain;
+    for (auto message = messages.rbegin(); message != messages.rend(); ++message) {
         try {
-            try {
-                throw std::runtime_error("socket closed");
-            } catch (...) {
-                std::throw_with_nested(std::runtime_error("read failed"));
+            if (chain) {
+                try {
+                    std::rethrow_exception(chain);
+                } catch (...) {
+                    std::throw_with_nested(std::runtime_error(*message));
+                }
             }
+            throw std::runtime_error(*message);
         } catch (...) {
-            std::throw_with_nested(std::runtime_error("profile load failed"));
+            chain = std::current_exception();
         }
-    } catch (...) {
-        return std::current_exception();
     }
-    return nullptr;
+    return chain;
 }
 
 TEST(ExtensionMethodsTest, LogAllLogsTheExceptionItsInnermostAndItsDirectInner)
 {
     Logger::LOG_ENABLED = true;
     const engine::LogCapture log;
-    ExtensionMethods::LogAll(ThreeDeep());
+    ExtensionMethods::LogAll(NestedChain({ "profile load failed", "read failed", "socket closed" }));
     ExtensionMethods::LogAll(nullptr);
     ExtensionMethods::LogAll(std::make_exception_ptr(std::runtime_error("alone")));
     Logger::LOG_ENABLED = false;
@@ -298,6 +302,35 @@ TEST(ExtensionMethodsTest, LogAllLogsTheExceptionItsInnermostAndItsDirectInner)
     }
     EXPECT_EQ(
         lines, (std::vector<std::string>{ "profile load failed", "socket closed", "read failed", "alone" }));
+}
+
+TEST(ExtensionMethodsTest, LogAllLogsANestedExceptionOuterThenInnerAndServiceErrorsWithTheirCodes)
+{
+    using engine::LogLevel;
+    const backend::HostedServiceError inUse{ backend::HostedServiceErrorKind::CredentialInUse, 10,
+        "credential already in use" };
+    const auto denied
+        = realtime::DatabaseError::Make(realtime::DatabaseErrorKind::PermissionDenied, "no access");
+    Logger::LOG_ENABLED = true;
+    const engine::LogCapture log;
+    ExtensionMethods::LogAll(NestedChain({ "profile load failed", "socket closed" }));
+    ExtensionMethods::LogAll(std::make_exception_ptr(HostedServiceFailure(inUse)));
+    ExtensionMethods::LogAll(std::make_exception_ptr(DatabaseFailure(denied)));
+    ExtensionMethods::LogAll(inUse);
+    ExtensionMethods::LogAll(denied);
+    Logger::LOG_ENABLED = false;
+    ExtensionMethods::LogAll(inUse); // nothing while logging is off
+    const std::vector<std::pair<LogLevel, std::string>> expected = {
+        { LogLevel::Exception, "profile load failed" },
+        { LogLevel::Exception, "socket closed" },
+        { LogLevel::Exception, "credential already in use (code 10)" },
+        { LogLevel::Error, "credential already in use (code 10)" },
+        { LogLevel::Exception, "permission_denied (-3): no access" },
+        { LogLevel::Error, "permission_denied (-3): no access" },
+        { LogLevel::Error, "credential already in use (code 10)" },
+        { LogLevel::Error, "permission_denied (-3): no access" },
+    };
+    EXPECT_EQ(log.Lines(), expected);
 }
 
 TEST(ExtensionMethodsTest, CloneCopiesTheListNotTheSharedElements)

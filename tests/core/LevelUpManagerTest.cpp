@@ -49,10 +49,10 @@ TEST(LevelTableTest, XPsToLevelAtTheEdges)
 
 TEST(LevelTableTest, LevelToXPIsTheLargestXPOfTheLevel)
 {
-    const std::pair<std::int32_t, std::int64_t> cases[] = { { 1, 100 }, { 2, 299 }, { 15, 6280999 },
-        { 98, 45399880999 }, { 99, 45399880999 }, { 120, 45399880999 }, { 0, 100 }, { -5, 100 },
-        { std::numeric_limits<std::int32_t>::min(), 100 },
-        { std::numeric_limits<std::int32_t>::max(), 45399880999 } };
+    const std::pair<std::int32_t, std::int64_t> cases[]
+        = { { 1, 100 }, { 2, 299 }, { 15, 6280999 }, { 98, 45399880999 }, { 99, 45399880999 },
+              { 120, 45399880999 }, { 0, 0 }, { -5, 0 }, { std::numeric_limits<std::int32_t>::min(), 0 },
+              { std::numeric_limits<std::int32_t>::max(), 45399880999 } };
     for (const auto& [level, xp] : cases) {
         EXPECT_EQ(LevelUpManager::LevelToXP(level), xp) << level;
     }

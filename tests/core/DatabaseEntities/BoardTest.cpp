@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "core/DatabaseEntities/RecordErrorOf.h"
 #include "core/InconsistencyWatch.h"
 #include "platform/engine/TestDriver.h"
 
@@ -39,7 +40,6 @@ protected:
 TEST_F(BoardTest, ReadsEveryKeyAndRoundTripsThroughItsTwin)
 {
     const Board board(FullBoardMap());
-    EXPECT_TRUE(board.faults.IsComplete());
     EXPECT_EQ(board.ActionTime, 15);
     EXPECT_EQ(board.Name, "Istanbul");
     EXPECT_EQ(board.DoubleCount, 6);
@@ -59,24 +59,26 @@ TEST_F(BoardTest, NameTakesTheTextFormOfAnyValue)
     json map = FullBoardMap();
     map["n"] = 42;
     EXPECT_EQ(Board(map).Name, "42");
-    map.erase("ID");
-    EXPECT_TRUE(Board(map).faults.IsComplete());
+    map.erase("ID"); // optional
+    EXPECT_EQ(Board(map).ID, "");
 }
 
-TEST_F(BoardTest, MalformedValuesReadAsAbsent)
+TEST_F(BoardTest, AMissingRequiredKeyOrAWrongKindFailsTheRead)
 {
     for (const char* key : { "at", "n", "d", "g", "gt", "l", "p", "s" }) {
         json map = FullBoardMap();
         map.erase(key);
         InconsistencyWatch log;
-        const Board board(map);
-        EXPECT_EQ(board.faults.Keys(), std::vector<std::string>{ key }) << key;
+        const auto error = RecordErrorOf([&] { Board{ map }; });
+        ASSERT_TRUE(error.has_value()) << key;
+        EXPECT_EQ(error->Keys(), std::vector<std::string>{ key }) << key;
         EXPECT_TRUE(log.Contains(std::string("DE: board.") + key + ": missing")) << key;
     }
     json map = FullBoardMap();
     map["p"] = "free";
     InconsistencyWatch log;
-    EXPECT_EQ(Board(map).Price, 0);
+    EXPECT_THROW(Board{ map }, DatabaseEntities::RecordFormatError);
+    EXPECT_TRUE(log.Contains("DE: board.p: not a 32-bit whole number"));
 }
 
 TEST_F(BoardTest, MaximumDoubleIsTwoToTheDoubleCount)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DatabaseEntities/OwnedDice.h"
+#include "core/DatabaseEntities/RecordErrorOf.h"
 #include "core/InconsistencyWatch.h"
 #include "platform/engine/TestDriver.h"
 
@@ -21,7 +22,6 @@ protected:
 TEST_F(DiceTest, ReadsTheCatalogueEntry)
 {
     const Dice dice("dc-4", json{ { "p", "500c" }, { "s", 1 }, { "t", 30 } });
-    EXPECT_TRUE(dice.faults.IsComplete());
     EXPECT_EQ(dice.ID, "dc-4");
     EXPECT_EQ(dice.Price, "500c");
     EXPECT_EQ(dice.Status, 1);
@@ -29,6 +29,27 @@ TEST_F(DiceTest, ReadsTheCatalogueEntry)
     const Dice known("dc-0");
     EXPECT_EQ(known.ID, "dc-0");
     EXPECT_EQ(known.Price, "");
+}
+
+TEST_F(DiceTest, CatalogueKeysAreOptionalButNotOfTheWrongKind)
+{
+    const Dice bare("dc-5", json::object());
+    EXPECT_EQ(bare.Price, "");
+    EXPECT_EQ(bare.Status, 0); // hidden unless owned
+    EXPECT_EQ(bare.TimesToPlay, 0);
+    InconsistencyWatch log;
+    EXPECT_EQ(bare.RealPrice(), std::nullopt); // cannot be bought
+    const std::pair<const char*, json> cases[]
+        = { { "p", json::object({ { "c", 5 } }) }, { "s", "on" }, { "t", 1e12 } };
+    for (const auto& [key, value] : cases) {
+        json map = { { "p", "500c" }, { "s", 1 }, { "t", 30 } };
+        map[key] = value;
+        const auto error = RecordErrorOf([&] { Dice("dc-6", map); });
+        ASSERT_TRUE(error.has_value()) << key;
+        EXPECT_EQ(error->Record(), "dice dc-6");
+        EXPECT_EQ(error->Keys(), std::vector<std::string>{ key });
+        EXPECT_TRUE(log.Contains(std::string("DE: dice dc-6.") + key)) << key;
+    }
 }
 
 TEST_F(DiceTest, RealPriceDropsTheCurrencyLetter)
@@ -65,7 +86,6 @@ TEST_F(DiceTest, DisabledOnlyWithStatusZeroWhenNotOwned)
 TEST_F(DiceTest, OwnedDiceReadsAndRoundTrips)
 {
     const OwnedDice owned(json{ { "t", "12" }, { "ID", "dc-4" } });
-    EXPECT_TRUE(owned.faults.IsComplete());
     EXPECT_EQ(owned.PlayCount, 12);
     EXPECT_EQ(owned.ID, "dc-4");
     const auto text = owned.ToSerializable().ToJson().dump();
@@ -80,11 +100,13 @@ TEST_F(DiceTest, OwnedDiceFromACatalogueDiceHasAllItsPlays)
     EXPECT_EQ(owned.PlayCount, 30);
 }
 
-TEST_F(DiceTest, MalformedOwnedDiceReadsAsAbsent)
+TEST_F(DiceTest, MalformedOwnedDiceFailsTheRead)
 {
     InconsistencyWatch log;
-    const OwnedDice owned(json{ { "t", "lots" } });
-    EXPECT_EQ(owned.faults.Keys(), (std::vector<std::string>{ "t", "ID" }));
-    EXPECT_EQ(owned.PlayCount, 0);
+    const auto error = RecordErrorOf([] { OwnedDice{ json{ { "t", "lots" } } }; });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Keys(), (std::vector<std::string>{ "t", "ID" }));
+    EXPECT_TRUE(log.Contains("DE: ownedDice.t: not a 32-bit whole number"));
     EXPECT_TRUE(log.Contains("DE: ownedDice.ID: missing"));
+    EXPECT_THROW((OwnedDice{ json{ { "ID", "dc-4" } } }), DatabaseEntities::RecordFormatError); // needs "t"
 }

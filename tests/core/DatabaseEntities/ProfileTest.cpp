@@ -1,14 +1,16 @@
-// Profile record: reading snapshot maps, malformed values, the twin and its
-// JSON form, and the birth date.
+// Profile record: reading snapshot maps, malformed nodes that fail the read,
+// the twin and its JSON form, and the birth date.
 #include "core/DatabaseEntities/Profile.h"
 
 #include <gtest/gtest.h>
 
+#include "core/DatabaseEntities/RecordErrorOf.h"
 #include "core/InconsistencyWatch.h"
 #include "core/TimestampResolver.h"
 #include "platform/engine/TestDriver.h"
 
 using DatabaseEntities::Profile;
+using DatabaseEntities::RecordFormatError;
 using nlohmann::json;
 using nlohmann::ordered_json;
 
@@ -40,7 +42,6 @@ protected:
 TEST_F(ProfileTest, ReadsEveryKeyOfAFullMap)
 {
     const Profile profile(FullProfileMap());
-    EXPECT_TRUE(profile.faults.IsComplete());
     EXPECT_EQ(profile.CoinBalance, 1500);
     EXPECT_EQ(profile.ActiveBoards, "b-02:b-05");
     EXPECT_EQ(profile.AvatarId, "07");
@@ -70,7 +71,6 @@ TEST_F(ProfileTest, OptionalKeysMissingLeaveDefaults)
         map.erase(key);
     }
     const Profile profile(map);
-    EXPECT_TRUE(profile.faults.IsComplete());
     EXPECT_EQ(profile.currentMatch, "");
     EXPECT_EQ(profile.uid, "");
     EXPECT_EQ(profile.fcmToken, "");
@@ -95,7 +95,6 @@ TEST_F(ProfileTest, WholeNumbersAreConvertedFromAnyNumericValue)
         map["bC"] = c.value;
         const Profile profile(map);
         EXPECT_EQ(profile.CoinBalance, c.coins) << c.value.dump();
-        EXPECT_TRUE(profile.faults.IsComplete()) << c.value.dump();
     }
 }
 
@@ -108,7 +107,7 @@ TEST_F(ProfileTest, LargeXpKeepsEveryDigit)
     EXPECT_EQ(Profile(map).XP, 9223372036854775807);
 }
 
-TEST_F(ProfileTest, MalformedValuesReadAsAbsentWithALoggedFault)
+TEST_F(ProfileTest, AMissingRequiredKeyOrAWrongKindFailsTheReadWithALoggedLine)
 {
     struct Case {
         const char* key;
@@ -120,19 +119,25 @@ TEST_F(ProfileTest, MalformedValuesReadAsAbsentWithALoggedFault)
         { "bC", 3e10 },
         { "bC", 2147483648 },
         { "bC", json::object({ { "x", 1 } }) },
+        { "Ab", nullptr },
         { "bG", "1.5" },
+        { "xp", nullptr },
         { "xp", 9223372036854775808ULL },
         { "xp", 1e300 },
         { "aId", 7 },
         { "n", nullptr },
         { "cc", true },
+        { "cFc", nullptr },
         { "Ab", json::array({ 1, 2 }) },
         { "jTs", 1700000000000.0 },
         { "jTs", "1700000000000" },
         { "lFc", true },
         { "nFc", nullptr },
+        // Optional keys may be absent, but not of the wrong kind.
         { "llt", "soon" },
+        { "rate", "five" },
         { "cm", json::object({ { "a", 1 } }) },
+        { "bd", json::array({ 3, 10 }) },
     };
     for (const auto& c : cases) {
         json map = FullProfileMap();
@@ -142,24 +147,41 @@ TEST_F(ProfileTest, MalformedValuesReadAsAbsentWithALoggedFault)
             map[c.key] = c.value;
         }
         InconsistencyWatch log;
-        const Profile profile(map);
-        ASSERT_EQ(profile.faults.Keys(), std::vector<std::string>{ c.key }) << c.key << " " << c.value.dump();
+        const auto error = RecordErrorOf([&] { Profile{ map }; });
+        ASSERT_TRUE(error.has_value()) << c.key << " " << c.value.dump();
+        EXPECT_EQ(error->Record(), "profile");
+        EXPECT_EQ(error->Keys(), std::vector<std::string>{ c.key }) << c.key << " " << c.value.dump();
         EXPECT_TRUE(log.Contains(std::string("InconsistencyDetected: DE: profile.") + c.key)) << c.key;
-        Profile expected(FullProfileMap());
-        auto twin = expected.ToSerializable();
-        ordered_json object = twin.ToJson();
-        object[c.key] = Profile::SerializableProfile{}.ToJson()[c.key];
-        EXPECT_EQ(profile, Profile(Profile::SerializableProfile::FromJson(object))) << c.key;
     }
 }
 
-TEST_F(ProfileTest, ANodeThatIsNotAMapReadsAsEmpty)
+TEST_F(ProfileTest, EveryBadKeyIsLoggedAndNamedInTheError)
 {
+    json map = FullProfileMap();
+    map.erase("xp");
+    map.erase("bC");
+    map["jTs"] = 1.5;
     InconsistencyWatch log;
-    const Profile profile(json("just text"));
-    EXPECT_FALSE(profile.faults.IsComplete());
-    EXPECT_EQ(profile, Profile());
-    EXPECT_TRUE(log.Contains("profile: not a map"));
+    const auto error = RecordErrorOf([&] { Profile{ map }; });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Keys(), (std::vector<std::string>{ "bC", "xp", "jTs" })); // reading order
+    EXPECT_STREQ(error->what(), "profile: unreadable bC, xp, jTs");
+    EXPECT_TRUE(log.Contains("DE: profile.bC: missing"));
+    EXPECT_TRUE(log.Contains("DE: profile.xp: missing"));
+    EXPECT_TRUE(log.Contains("DE: profile.jTs: stored as real"));
+}
+
+TEST_F(ProfileTest, ANodeThatIsNotAMapFailsTheRead)
+{
+    const std::pair<json, const char*> cases[] = { { json("just text"), "profile: not a map but string" },
+        { json(), "profile: absent" }, { json::array({ 1 }), "profile: not a map but array" } };
+    for (const auto& [node, line] : cases) {
+        InconsistencyWatch log;
+        const auto error = RecordErrorOf([&] { Profile{ node }; });
+        ASSERT_TRUE(error.has_value()) << line;
+        EXPECT_TRUE(error->Keys().empty());
+        EXPECT_TRUE(log.Contains(line)) << line;
+    }
 }
 
 TEST_F(ProfileTest, TwinWritesExactlyItsKeysInOrder)

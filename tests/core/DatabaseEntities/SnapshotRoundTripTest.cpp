@@ -6,6 +6,7 @@
 #include "core/DatabaseEntities/Dice.h"
 #include "core/DatabaseEntities/OwnedDice.h"
 #include "core/DatabaseEntities/Profile.h"
+#include "core/DatabaseEntities/RecordErrorOf.h"
 #include "core/DatabaseEntities/Stat.h"
 #include "core/InconsistencyWatch.h"
 #include "platform/engine/TestDriver.h"
@@ -42,7 +43,6 @@ TEST_F(SnapshotRoundTripTest, Profile)
         { "llt", 1700000200000 }, { "cm", "aaa_bbb" }, { "uid", "5123417000" }, { "fcm", "token-1" },
         { "d", "Pixel 7" }, { "fb", "123:on" }, { "bd", "3-10-2003" }, { "b", "1" }, { "v", "3.8" } };
     const Profile read(Snapshot("profile", map));
-    EXPECT_TRUE(read.faults.IsComplete());
     EXPECT_EQ(read, Profile(map));
     EXPECT_EQ(read.XP, 9007199254740993);
     EXPECT_EQ(Profile(Stored("profile", read.ToSerializable())), read);
@@ -52,7 +52,6 @@ TEST_F(SnapshotRoundTripTest, Profile)
         sparse.erase(key);
     }
     const Profile partial(Snapshot("profile", sparse));
-    EXPECT_TRUE(partial.faults.IsComplete());
     EXPECT_EQ(Profile(Stored("profile", partial.ToSerializable())), partial);
 }
 
@@ -61,7 +60,6 @@ TEST_F(SnapshotRoundTripTest, Stat)
     const json map = { { "hd", 16 }, { "hw", 9600 }, { "hb", 1000 }, { "ls", 4 }, { "ws", 7 },
         { "Ld", 1700000000000 }, { "Aw", 2 }, { "gp", 11 }, { "dof", 5 } };
     const Stat read(Snapshot("stat", map));
-    EXPECT_TRUE(read.faults.IsComplete());
     EXPECT_EQ(read.cup, "zero");
     EXPECT_EQ(Stat(Stored("stat", read.ToSerializable())), read);
 }
@@ -69,7 +67,6 @@ TEST_F(SnapshotRoundTripTest, Stat)
 TEST_F(SnapshotRoundTripTest, OwnedDiceTakesItsIdFromTheNodeKey)
 {
     const OwnedDice read(Snapshot("dc-4", json{ { "t", 12 } }));
-    EXPECT_TRUE(read.faults.IsComplete());
     EXPECT_EQ(read.ID, "dc-4");
     EXPECT_EQ(read.PlayCount, 12);
     EXPECT_EQ(OwnedDice(OwnedDice::SerializableOwnedDice::FromJson(read.ToSerializable().ToJson())), read);
@@ -80,7 +77,6 @@ TEST_F(SnapshotRoundTripTest, BoardTakesItsIdFromTheNodeKey)
     const json map = { { "at", 15 }, { "n", "Istanbul" }, { "d", 6 }, { "g", 20 }, { "gt", 120 }, { "l", 4 },
         { "p", 1000 }, { "s", 1 } };
     const Board read(Snapshot("b-03", map));
-    EXPECT_TRUE(read.faults.IsComplete());
     EXPECT_EQ(read.ID, "b-03");
     EXPECT_EQ(read.GetBinaryName(), "03");
     const auto twin = read.ToSerializable();
@@ -90,7 +86,6 @@ TEST_F(SnapshotRoundTripTest, BoardTakesItsIdFromTheNodeKey)
 TEST_F(SnapshotRoundTripTest, DiceTakesItsIdFromTheNodeKey)
 {
     const Dice read(Snapshot("dc-9", json{ { "p", "20g" }, { "s", 1 }, { "t", 30 } }));
-    EXPECT_TRUE(read.faults.IsComplete());
     EXPECT_EQ(read.ID, "dc-9");
     EXPECT_EQ(read.RealPrice(), 20);
     EXPECT_TRUE(read.IsGemBased());
@@ -101,19 +96,21 @@ TEST_F(SnapshotRoundTripTest, KindsAreKeptFromTheDatabase)
     json map = { { "bC", 1 }, { "Ab", "" }, { "aId", "01" }, { "n", "x" }, { "cc", "us" }, { "bG", 0 },
         { "xp", 0 }, { "cFc", 0 }, { "jTs", 1700000000000.0 }, { "lFc", 0 }, { "nFc", 0 } };
     InconsistencyWatch log;
-    const Profile read(Snapshot("profile", map));
-    EXPECT_EQ(read.faults.Keys(), std::vector<std::string>{ "jTs" }); // a real, though whole
+    const auto error = RecordErrorOf([&] { Profile{ Snapshot("profile", map) }; });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->Keys(), std::vector<std::string>{ "jTs" }); // a real, though whole
     EXPECT_TRUE(log.Contains("DE: profile.jTs"));
+    map["jTs"] = 1700000000000;
+    EXPECT_EQ(Profile(Snapshot("profile", map)).JoinTimeStamp, 1700000000000);
 }
 
-TEST_F(SnapshotRoundTripTest, AbsentAndNonMapNodesReadAsEmptyRecords)
+TEST_F(SnapshotRoundTripTest, AbsentAndNonMapNodesFailTheRead)
 {
     InconsistencyWatch log;
-    const Board absent(backend::DataSnapshot("b-01", nullptr));
-    EXPECT_FALSE(absent.faults.IsComplete());
-    EXPECT_EQ(absent.ID, "");
-    const OwnedDice number(Snapshot("dc-1", 5));
-    EXPECT_FALSE(number.faults.IsComplete());
-    EXPECT_EQ(number.PlayCount, 0);
+    EXPECT_THROW(Board{ backend::DataSnapshot("b-01", nullptr) }, RecordFormatError);
+    EXPECT_THROW(Stat{ backend::DataSnapshot("stat", nullptr) }, RecordFormatError);
+    EXPECT_THROW(OwnedDice{ Snapshot("dc-1", 5) }, RecordFormatError);
+    EXPECT_THROW(Dice{ Snapshot("dc-2", "500c") }, RecordFormatError);
+    EXPECT_TRUE(log.Contains("DE: board: absent"));
     EXPECT_TRUE(log.Contains("DE: ownedDice: not a map"));
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/DatabaseEntities/RecordErrorOf.h"
 #include "core/InconsistencyWatch.h"
 #include "platform/engine/TestDriver.h"
 
@@ -29,7 +30,6 @@ protected:
 TEST_F(StatTest, ReadsEveryKeyAndRoundTripsThroughItsTwin)
 {
     const Stat stat(FullStatMap());
-    EXPECT_TRUE(stat.faults.IsComplete());
     EXPECT_EQ(stat.HighestDouble, 16);
     EXPECT_EQ(stat.HighestWin, 9600);
     EXPECT_EQ(stat.HighestBet, 1000);
@@ -54,16 +54,17 @@ TEST_F(StatTest, CupsDefaultToZero)
     map.erase("Ld");
     map.erase("Aw");
     const Stat stat(map);
-    EXPECT_TRUE(stat.faults.IsComplete());
     EXPECT_EQ(stat.cup, "zero");
     EXPECT_EQ(stat.firstAdWatchTime, 0);
     EXPECT_EQ(Stat::SerializableStat::FromJson(ordered_json::object()).cup, "zero");
 }
 
-TEST_F(StatTest, MalformedValuesReadAsAbsent)
+TEST_F(StatTest, AMissingRequiredKeyOrAWrongKindFailsTheRead)
 {
-    const std::pair<const char*, json> cases[] = { { "hd", nullptr }, { "ws", "many" }, { "gp", 1e12 },
-        { "Ld", "x" }, { "Aw", json::object({ { "a", 1 } }) }, { "cup", json::array({ "c1" }) } };
+    const std::pair<const char*, json> cases[]
+        = { { "hd", nullptr }, { "hw", nullptr }, { "hb", nullptr }, { "ls", nullptr }, { "ws", nullptr },
+              { "gp", nullptr }, { "dof", nullptr }, { "ws", "many" }, { "gp", 1e12 }, { "Ld", "x" },
+              { "Aw", json::object({ { "a", 1 } }) }, { "cup", json::array({ "c1" }) } };
     for (const auto& [key, value] : cases) {
         json map = FullStatMap();
         if (value.is_null()) {
@@ -72,12 +73,9 @@ TEST_F(StatTest, MalformedValuesReadAsAbsent)
             map[key] = value;
         }
         InconsistencyWatch log;
-        const Stat stat(map);
-        EXPECT_EQ(stat.faults.Keys(), std::vector<std::string>{ key }) << key;
+        const auto error = RecordErrorOf([&] { Stat{ map }; });
+        ASSERT_TRUE(error.has_value()) << key;
+        EXPECT_EQ(error->Keys(), std::vector<std::string>{ key }) << key;
         EXPECT_TRUE(log.Contains(std::string("DE: stat.") + key)) << key;
     }
-    json map = FullStatMap();
-    map["cup"] = json::array();
-    InconsistencyWatch log;
-    EXPECT_EQ(Stat(map).cup, "zero");
 }

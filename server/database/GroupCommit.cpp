@@ -16,16 +16,12 @@ constexpr const char* STORE_FAILED = "the database store failed";
 GroupCommit::OpenBatch::OpenBatch(GroupCommit& commit)
     : commit(commit)
     , lock(commit.mutex)
-    , wasEmpty(commit.open->Empty())
 {
-}
-
-GroupCommit::OpenBatch::~OpenBatch()
-{
-    const bool filled = wasEmpty && !commit.open->Empty();
-    lock.unlock();
-    // The commit thread waits for a batch that is not empty: only the first addition can wake it.
-    if (filled) {
+    // The commit thread waits for a batch that is not empty, so only a request
+    // that finds it empty has to wake it. Woken now, it is up by the time the
+    // request lets the batch go, and finds the request's additions (or goes
+    // back to sleep when there were none).
+    if (commit.open->Empty()) {
         commit.wake.notify_one();
     }
 }

@@ -25,8 +25,6 @@ public:
     // that the request adds goes into one batch.
     class OpenBatch {
     public:
-        // Wakes the commit thread when this made the batch non-empty.
-        ~OpenBatch();
         OpenBatch(const OpenBatch&) = delete;
         OpenBatch& operator=(const OpenBatch&) = delete;
 
@@ -45,7 +43,6 @@ public:
 
         GroupCommit& commit;
         std::unique_lock<std::mutex> lock;
-        const bool wasEmpty;
     };
 
     GroupCommit(TreeStore& store, MessageDelivery& delivery, SerialWorker<TriggerCall>& triggers);

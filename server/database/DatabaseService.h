@@ -96,7 +96,8 @@ public:
     void SetDeliveryRunner(TaskRunner runner, int parts);
 
     // Returns once everything accepted before the call is durable and delivered,
-    // and the triggers it set off (and their writes) have run.
+    // and the triggers it set off (and their writes) have run. Not from inside a
+    // delivery or a trigger: it would wait for itself.
     void Flush();
 
 private:

@@ -3,17 +3,23 @@
 // itself again with BG_BENCH_SERVER_DATA set, and that copy only serves.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "server/Server.h"
+
+namespace server::testing {
+class ChildProcess;
+}
 
 namespace benchserver {
 
 class BenchServerProcess {
 public:
-    BenchServerProcess();
-    // Closes the child's input, which stops it, and waits for it.
+    // The service alone by default: every location open, as the database benchmarks need.
+    explicit BenchServerProcess(server::ServerOptions::Rules rules = server::ServerOptions::Rules::AllowAll);
+    // Stops the child and waits for it.
     ~BenchServerProcess();
     BenchServerProcess(const BenchServerProcess&) = delete;
     BenchServerProcess& operator=(const BenchServerProcess&) = delete;
@@ -23,15 +29,20 @@ public:
     std::int64_t ResidentBytes() const;
     // An access token of a fresh anonymous user.
     std::string SignIn() const;
+    // The same with the user's id.
+    struct User {
+        std::string uid;
+        std::string token;
+    };
+    User SignInUser() const;
 
     // Runs the server when this process is the child; never returns then.
     static void ServeIfChild();
 
 private:
-    pid_t child = -1;
-    int input = -1;
-    std::uint16_t port = 0;
     std::string dataDir;
+    std::unique_ptr<server::testing::ChildProcess> child;
+    std::uint16_t port = 0;
 };
 
 } // namespace benchserver

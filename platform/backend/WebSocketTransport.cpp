@@ -1,5 +1,6 @@
 // Connection loop of the WebSocket transport on its own network thread: resolve,
 // connect, handshake, sign in, then read; on any failure wait and start over.
+// A timer asks for a fresh token ahead of the sign-in's end.
 #include "platform/backend/WebSocketTransport.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "platform/backend/ServerAddress.h"
 #include "platform/engine/Log.h"
 #include "platform/realtime/HostedServiceProtocol.h"
 
@@ -29,39 +31,24 @@ namespace {
 // database requests use integers.
 constexpr const char* AUTH_ID = "auth";
 constexpr const char* SIGNED_OUT_AUTH_ID = "auth-signed-out";
-
-struct ServerAddress {
-    std::string host;
-    std::string port;
-};
-
-ServerAddress ParseUrl(const std::string& url)
-{
-    constexpr std::string_view SCHEME = "ws://";
-    if (url.rfind(SCHEME, 0) != 0) {
-        throw std::invalid_argument("server address must start with ws://: " + url);
-    }
-    std::string rest = url.substr(SCHEME.size());
-    rest = rest.substr(0, rest.find('/'));
-    const auto colon = rest.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
-        throw std::invalid_argument("server address needs a host and a port: " + url);
-    }
-    return { rest.substr(0, colon), rest.substr(colon + 1) };
-}
+// A failed refresh is tried again while at least this much of the sign-in is left.
+constexpr auto MIN_REFRESH_RETRY = std::chrono::seconds(1);
 
 } // namespace
 
 class WebSocketTransport::Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(const Options& options, TokenProvider tokens, std::atomic<bool>& connected, Handlers handlers)
+    Connection(const Options& options, TokenProvider tokens, TokenRefresher refresher,
+        std::atomic<bool>& connected, Handlers handlers)
         : options(options)
-        , address(ParseUrl(options.serverUrl))
+        , address(ServerAddress::Parse(options.serverUrl))
         , tokens(std::move(tokens))
+        , refresher(std::move(refresher))
         , connected(connected)
         , handlers(std::move(handlers))
         , resolver(io)
         , timer(io)
+        , refreshTimer(io)
         , backoff(options.initialBackoff)
     {
     }
@@ -94,6 +81,7 @@ public:
         asio::post(io, [self = shared_from_this()] {
             self->stopping = true;
             self->timer.cancel();
+            self->refreshTimer.cancel();
             self->resolver.cancel();
             self->Drop();
         });
@@ -154,7 +142,7 @@ private:
         stream->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
         stream->read_message_max(options.maxMessageBytes);
         const std::string target = std::string(protocol::WEBSOCKET_PATH) + "/" + options.instance;
-        stream->async_handshake(address.host + ":" + address.port, target,
+        stream->async_handshake(address.HostAndPort(), target,
             [self = shared_from_this(), stream](beast::error_code handshakeError) {
                 if (!self->Current(stream)) {
                     return;
@@ -198,6 +186,11 @@ private:
             if (!message.value("ok", false) && message["id"] == AUTH_ID) {
                 // A stale token: the database answers as for a signed-out user until the next sign-in.
                 engine::Log::Warning("database connection: the server refused the sign-in");
+            }
+            if (message.value("ok", false) && message.contains(protocol::KEY_EXPIRES_IN_MS)
+                && message[protocol::KEY_EXPIRES_IN_MS].is_number_integer()) {
+                ScheduleRefresh(
+                    std::chrono::milliseconds(message[protocol::KEY_EXPIRES_IN_MS].get<std::int64_t>()));
             }
             if (!signedIn) {
                 signedIn = true;
@@ -247,9 +240,64 @@ private:
             });
     }
 
+    // The server signed this connection in for timeLeft: get a fresh token before it runs out.
+    void ScheduleRefresh(std::chrono::milliseconds timeLeft)
+    {
+        signInEnds = std::chrono::steady_clock::now() + timeLeft;
+        WaitToRefresh(timeLeft > options.refreshAhead ? timeLeft - options.refreshAhead : timeLeft / 2);
+    }
+
+    void WaitToRefresh(std::chrono::milliseconds delay)
+    {
+        refreshTimer.expires_after(delay);
+        refreshTimer.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error) {
+                self->Refresh();
+            }
+        });
+    }
+
+    void Refresh()
+    {
+        if (!refresher || !open) {
+            return;
+        }
+        // The answer may come after this connection is gone: it holds no reference to it.
+        std::weak_ptr<Connection> weak = shared_from_this();
+        refresher([weak](bool refreshed) {
+            if (const auto self = weak.lock()) {
+                asio::post(self->io, [weak, refreshed] {
+                    if (const auto current = weak.lock()) {
+                        current->OnRefreshed(refreshed);
+                    }
+                });
+            }
+        });
+    }
+
+    void OnRefreshed(bool refreshed)
+    {
+        if (!open || stopping) {
+            return;
+        }
+        if (refreshed) {
+            // The reply to this sign-in sets the next refresh.
+            Write(AuthMessage());
+            return;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            signInEnds - std::chrono::steady_clock::now());
+        if (left > MIN_REFRESH_RETRY) {
+            WaitToRefresh(left / 2);
+        } else {
+            engine::Log::Warning("database connection: no fresh token before the sign-in ended");
+        }
+    }
+
     // Ends the current attempt: closes its socket so its pending operations finish.
     void Drop()
     {
+        refreshTimer.cancel();
         if (socket) {
             beast::error_code ignored;
             beast::get_lowest_layer(*socket).socket().close(ignored);
@@ -285,11 +333,14 @@ private:
     Options options;
     ServerAddress address;
     TokenProvider tokens;
+    TokenRefresher refresher;
     std::atomic<bool>& connected;
     Handlers handlers;
     asio::io_context io;
     asio::ip::tcp::resolver resolver;
     asio::steady_timer timer;
+    asio::steady_timer refreshTimer;
+    std::chrono::steady_clock::time_point signInEnds;
     std::shared_ptr<Stream> socket;
     beast::flat_buffer buffer;
     std::deque<std::string> outgoing;
@@ -300,11 +351,12 @@ private:
     bool stopping = false;
 };
 
-WebSocketTransport::WebSocketTransport(Options options, TokenProvider tokens)
+WebSocketTransport::WebSocketTransport(Options options, TokenProvider tokens, TokenRefresher refresher)
     : options(std::move(options))
     , tokens(std::move(tokens))
+    , refresher(std::move(refresher))
 {
-    ParseUrl(this->options.serverUrl);
+    ServerAddress::Parse(this->options.serverUrl);
 }
 
 WebSocketTransport::~WebSocketTransport()
@@ -317,7 +369,7 @@ void WebSocketTransport::Start(Handlers handlers)
     if (connection) {
         throw std::logic_error("the transport is already started");
     }
-    connection = std::make_shared<Connection>(options, tokens, connected, std::move(handlers));
+    connection = std::make_shared<Connection>(options, tokens, refresher, connected, std::move(handlers));
     connection->Begin();
     network = std::thread([connection = connection] {
         engine::RunGuarded("database network thread", [&] { connection->Run(); });

@@ -22,7 +22,7 @@ AccessCheck::AccessCheck(std::shared_ptr<const AccessRules> rules)
 std::optional<realtime::DatabaseError> AccessCheck::CheckRead(
     const std::string& userId, const realtime::Path& path, const DatabaseInstance& instance) const
 {
-    if (rules->CanRead(ReadAccess{ userId, path, instance.Data() })) {
+    if (rules->CanRead(ReadAccess{ instance.Name(), userId, path, instance.Data() })) {
         return std::nullopt;
     }
     return PermissionDenied(path);
@@ -33,17 +33,17 @@ std::optional<realtime::DatabaseError> AccessCheck::CheckWrite(
 {
     const realtime::Tree& data = instance.Data();
     for (const auto& [path, value] : changes) {
-        if (!rules->CanWrite(WriteAccess{ userId, path, data.Get(path), value, data })) {
+        if (!rules->CanWrite(WriteAccess{ instance.Name(), userId, path, data.Get(path), value, data })) {
             return PermissionDenied(path);
         }
     }
     return std::nullopt;
 }
 
-realtime::NodePtr AccessCheck::FilterRead(
-    const std::string& userId, const realtime::Path& path, realtime::NodePtr value) const
+realtime::NodePtr AccessCheck::FilterRead(const DatabaseInstance& instance, const std::string& userId,
+    const realtime::Path& path, realtime::NodePtr value) const
 {
-    return rules->FilterRead(userId, path, std::move(value));
+    return rules->FilterRead(instance.Name(), userId, path, std::move(value));
 }
 
 } // namespace server

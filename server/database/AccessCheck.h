@@ -26,9 +26,9 @@ public:
     // one refused. Every check sees the data as it was before the write.
     std::optional<realtime::DatabaseError> CheckWrite(const std::string& userId,
         const realtime::Tree::Changes& changes, const DatabaseInstance& instance) const;
-    // What the user may see of value (stored at path).
-    realtime::NodePtr FilterRead(
-        const std::string& userId, const realtime::Path& path, realtime::NodePtr value) const;
+    // What the user may see of value (stored at path of the instance).
+    realtime::NodePtr FilterRead(const DatabaseInstance& instance, const std::string& userId,
+        const realtime::Path& path, realtime::NodePtr value) const;
 
     const AccessRules& Rules() const { return *rules; }
 

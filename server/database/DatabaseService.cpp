@@ -2,6 +2,7 @@
 // reads and writes, on the instances under one lock.
 #include "server/database/DatabaseService.h"
 
+#include <stdexcept>
 #include <variant>
 
 #include "platform/engine/Log.h"
@@ -30,8 +31,15 @@ std::map<std::string, std::unique_ptr<DatabaseInstance>> LoadInstances(
     const auto makeFanOut = options.fanOut ? options.fanOut : InProcessFanOut::MakeFactory();
     std::map<std::string, std::unique_ptr<DatabaseInstance>> instances;
     for (const auto& name : options.instances) {
-        instances.emplace(
-            name, std::make_unique<DatabaseInstance>(name, store.Load(name), makeFanOut(name, rules)));
+        std::vector<QueryIndex> indexes;
+        for (const auto& spec : options.indexes) {
+            if (spec.instance == name) {
+                indexes.emplace_back(spec.parent, spec.child);
+            }
+        }
+        instances.emplace(name,
+            std::make_unique<DatabaseInstance>(
+                name, store.Load(name), std::move(indexes), makeFanOut(name, rules)));
     }
     return instances;
 }
@@ -194,6 +202,35 @@ std::future<void> DatabaseService::Transform(const std::string& instance, const 
     auto batch = commit.Open();
     if (auto value = change(target.Data().Get(parsed))) {
         target.Apply({ { parsed, std::move(*value) } }, "", *batch);
+    }
+    return batch.Completion();
+}
+
+std::future<void> DatabaseService::TransformMany(const std::string& instance,
+    const std::vector<std::string>& paths, const std::function<std::optional<Values>(const Values&)>& change)
+{
+    Changes changes;
+    for (const auto& path : paths) {
+        changes.emplace_back(Path::Parse(path), nullptr);
+    }
+    Changes sorted = changes;
+    realtime::Tree::SortDisjoint(sorted);
+    const std::lock_guard lock(mutex);
+    auto& target = InstanceNamed(instance);
+    auto batch = commit.Open();
+    Values current;
+    current.reserve(changes.size());
+    for (const auto& [path, unused] : changes) {
+        current.push_back(target.Data().Get(path));
+    }
+    if (auto values = change(current)) {
+        if (values->size() != changes.size()) {
+            throw std::invalid_argument("TransformMany: one value is needed per path");
+        }
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            changes[i].second = std::move((*values)[i]);
+        }
+        target.Apply(changes, "", *batch);
     }
     return batch.Completion();
 }

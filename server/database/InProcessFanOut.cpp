@@ -10,6 +10,7 @@
 #include "platform/realtime/DatabaseProtocol.h"
 #include "platform/realtime/NodeJson.h"
 #include "server/database/AccessRules.h"
+#include "server/database/DatabaseInstance.h"
 #include "server/database/SessionState.h"
 
 namespace server {
@@ -79,6 +80,7 @@ void InProcessFanOut::Remove(const Listen& listen)
 void InProcessFanOut::Publish(const AppliedWrite& write, Outbox& outbox)
 {
     const auto& changes = write.changes;
+    const auto& instance = write.instance;
     // Plain listens at or above a changed path get the changes under them in one
     // event, so an update reaches each listener whole. Filtered queries send their
     // new window once, after all changes.
@@ -126,9 +128,10 @@ void InProcessFanOut::Publish(const AppliedWrite& write, Outbox& outbox)
                     continue;
                 }
                 const NodePtr before = Tree::GetIn(write.previous[i], listen->path.RelativeTo(path));
-                NodePtr after = write.tree.Get(listen->path);
+                NodePtr after = instance.Data().Get(listen->path);
                 if (!Node::Equal(before, after)) {
-                    after = rules.FilterRead(listen->session->userId, listen->path, std::move(after));
+                    after = rules.FilterRead(
+                        instance.Name(), listen->session->userId, listen->path, std::move(after));
                     outbox.Queue(listen->session->sink,
                         DatabaseProtocol::DataEvent(listen->id, listen->pathText, NodeJson::ToJson(after)),
                         MessageKind::Event);
@@ -139,11 +142,12 @@ void InProcessFanOut::Publish(const AppliedWrite& write, Outbox& outbox)
     static const std::vector<std::size_t> ONLY_CHANGE{ 0 };
     SharedEvents shared;
     for (Listen* listen : order) {
-        SendPlainEvent(*listen, changes, changes.size() == 1 ? ONLY_CHANGE : under[listen], shared, outbox);
+        SendPlainEvent(instance.Name(), *listen, changes, changes.size() == 1 ? ONLY_CHANGE : under[listen],
+            shared, outbox);
     }
     for (Listen* listen : queries) {
-        NodePtr window = rules.FilterRead(
-            listen->session->userId, listen->path, listen->spec.Window(write.tree.Get(listen->path)));
+        NodePtr window = rules.FilterRead(instance.Name(), listen->session->userId, listen->path,
+            instance.Select(listen->path, listen->spec));
         if (!Node::Equal(window, listen->lastWindow)) {
             listen->lastWindow = window;
             outbox.Queue(listen->session->sink,
@@ -153,13 +157,14 @@ void InProcessFanOut::Publish(const AppliedWrite& write, Outbox& outbox)
     }
 }
 
-void InProcessFanOut::SendPlainEvent(Listen& listen, const Tree::Changes& changes,
-    const std::vector<std::size_t>& under, SharedEvents& shared, Outbox& outbox) const
+void InProcessFanOut::SendPlainEvent(const std::string& instance, Listen& listen,
+    const Tree::Changes& changes, const std::vector<std::size_t>& under, SharedEvents& shared,
+    Outbox& outbox) const
 {
     const std::string& userId = listen.session->userId;
     if (under.size() == 1) {
         const auto& [path, value] = changes[under.front()];
-        NodePtr filtered = rules.FilterRead(userId, path, value);
+        NodePtr filtered = rules.FilterRead(instance, userId, path, value);
         auto [it, inserted]
             = shared.entries.try_emplace(std::make_tuple(listen.id, under.front(), filtered.get()));
         if (inserted) {
@@ -174,7 +179,7 @@ void InProcessFanOut::SendPlainEvent(Listen& listen, const Tree::Changes& change
     for (const std::size_t i : under) {
         const auto& [path, value] = changes[i];
         merge[path.RelativeTo(listen.path).ToString()]
-            = NodeJson::ToJson(rules.FilterRead(userId, path, value));
+            = NodeJson::ToJson(rules.FilterRead(instance, userId, path, value));
     }
     auto event = DatabaseProtocol::DataEvent(listen.id, listen.pathText, std::move(merge));
     event[DatabaseProtocol::MERGE] = true;

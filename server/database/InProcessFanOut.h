@@ -23,7 +23,7 @@ public:
 
 private:
     struct SharedEvents;
-    void SendPlainEvent(Listen& listen, const realtime::Tree::Changes& changes,
+    void SendPlainEvent(const std::string& instance, Listen& listen, const realtime::Tree::Changes& changes,
         const std::vector<std::size_t>& under, SharedEvents& shared, Outbox& outbox) const;
 
     const AccessRules& rules;

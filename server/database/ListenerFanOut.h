@@ -23,10 +23,11 @@
 namespace server {
 
 class AccessRules;
+class DatabaseInstance;
 
-// One write as it was applied to an instance's tree.
+// One write as it was applied to an instance.
 struct AppliedWrite {
-    const realtime::Tree& tree; // after the write
+    const DatabaseInstance& instance; // after the write
     const realtime::Tree::Changes& changes;
     const std::vector<realtime::NodePtr>& previous; // the value at each change's path before it
 };

@@ -77,11 +77,9 @@ bool RequestHandler::Refuse(SessionState& session, std::int64_t id,
 
 NodePtr RequestHandler::ReadValue(const SessionState& session, const DatabaseRequest& request) const
 {
-    NodePtr value = session.instance->Data().Get(request.path);
-    if (request.query.IsFiltered()) {
-        value = request.query.Window(value);
-    }
-    return access.FilterRead(session.userId, request.path, std::move(value));
+    const auto& instance = *session.instance;
+    return access.FilterRead(
+        instance, session.userId, request.path, instance.Select(request.path, request.query));
 }
 
 void RequestHandler::Get(
@@ -102,8 +100,13 @@ void RequestHandler::Get(
 void RequestHandler::Commit(
     SessionState& session, std::int64_t id, const DatabaseRequest& request, CommitBatch& batch) const
 {
+    const auto& instance = *session.instance;
+    // A refused commit answers with the stored value: it needs the right to read it.
+    if (Refuse(session, id, access.CheckRead(session.userId, request.path, instance), batch)) {
+        return;
+    }
     const NodePtr current
-        = access.FilterRead(session.userId, request.path, session.instance->Data().Get(request.path));
+        = access.FilterRead(instance, session.userId, request.path, instance.Data().Get(request.path));
     const std::string currentHash = Node::HashText(current);
     auto reply = DatabaseProtocol::OkReply(id);
     if (currentHash != request.expectedHash) {

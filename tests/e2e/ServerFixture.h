@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -11,20 +12,36 @@
 
 #include "server/Server.h"
 #include "server/ServerConfig.h"
-#include "server/SimulatedClock.h"
 #include "server/SystemClock.h"
 
 namespace e2e {
 
+// The real clock, moved on by what the test adds: the clients' own timers run
+// in real time, so the server's time runs on with them.
+class MovedClock final : public server::Clock {
+public:
+    std::int64_t NowMs() const override { return real.NowMs() + offsetMs.load(); }
+    void Advance(std::chrono::milliseconds by) { offsetMs += by.count(); }
+
+private:
+    server::SystemClock real;
+    std::atomic<std::int64_t> offsetMs{ 0 };
+};
+
 class ServerFixture : public ::testing::Test {
 protected:
-    ServerFixture()
+    explicit ServerFixture(server::ServerOptions options = {})
+        : options(options)
     {
         std::random_device seed;
         dataDir = std::filesystem::temp_directory_path() / ("bg-e2e-" + std::to_string(seed()));
         config.bindAddress = "127.0.0.1";
         config.dataDir = dataDir;
         config.passwordIterations = 1000;
+        // Every client of these tests comes from one address.
+        config.anonymousSignInsPerAddress = 1'000'000;
+        config.passwordAttemptsPerAddress = 1'000'000;
+        config.passwordAttemptsPerAccount = 1'000'000;
         StartServer(0);
     }
 
@@ -37,7 +54,7 @@ protected:
 
     void StartServer(std::uint16_t port)
     {
-        server = std::make_unique<server::Server>(config, clock);
+        server = std::make_unique<server::Server>(config, clock, options);
         server->Start(port);
     }
 
@@ -49,15 +66,15 @@ protected:
         StartServer(port);
     }
 
-    void AdvanceClock(std::chrono::seconds by) { clock->Advance(by); }
+    void AdvanceClock(std::chrono::milliseconds by) { clock->Advance(by); }
+    std::int64_t ServerNowMs() const { return clock->NowMs(); }
     std::uint16_t Port() const { return server->Port(); }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
 
     std::filesystem::path dataDir;
     server::ServerConfig config;
-    // Starts at the real time, which the clients' token checks read.
-    std::shared_ptr<server::SimulatedClock> clock
-        = std::make_shared<server::SimulatedClock>(server::SystemClock().NowMs());
+    server::ServerOptions options;
+    std::shared_ptr<MovedClock> clock = std::make_shared<MovedClock>();
     std::unique_ptr<server::Server> server;
 };
 

@@ -61,7 +61,7 @@ protected:
     }
 
     engine::TestDriver driver;
-    render::HeadlessRenderer renderer{ 1080, 1920 };
+    render::HeadlessRenderer renderer;
     ui::UiSystem& ui = ui::UiSystem::Install(renderer);
     match::test::BusRecorder bus;
 };

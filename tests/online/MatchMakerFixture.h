@@ -120,7 +120,7 @@ protected:
             && bus.Count(Events::GAME_STARTS) == 1;
     }
 
-    render::HeadlessRenderer renderer{ 1080, 1920 };
+    render::HeadlessRenderer renderer;
     EventLog bus;
     MatchMaker* maker = nullptr;
     std::unique_ptr<e2e::NetworkClient> peer;

@@ -125,9 +125,11 @@ TEST_F(FindGamePanelTest, CancelOnAnExpiredReceivedDuelOnlyClosesTheDialog)
     driver.RunFor(0.5);
     panel.DuelExpired();
     EXPECT_TRUE(panel.findGameCancelButton->IsActiveSelf());
+    // The dialog goes once hidden: only the handle is read afterwards.
+    const engine::Handle<ui::Popup> popup = panel.findGamePanel;
     panel.CancelFindingGame();
     driver.RunFor(0.5);
-    EXPECT_FALSE(ExtensionMethods::IsOnShow(panel.findGamePanel));
+    EXPECT_FALSE(ExtensionMethods::IsOnShow(popup));
     EXPECT_EQ(bus.Count(Events::CANCEL_FIND_GAME_CLICKED), 0);
     EXPECT_FALSE(MatchMaker::HasInstance());
 }

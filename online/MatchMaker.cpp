@@ -530,6 +530,29 @@ backend::ListenerHandle MatchMaker::WatchMatchId(const std::shared_ptr<GameSessi
         });
 }
 
+engine::Routine MatchMaker::WaitForMatchId(std::shared_ptr<GameSession> session,
+    std::function<bool()> pastDeadline, std::function<void()> waitEnded, bool& goOn)
+{
+    goOn = false;
+    auto watcher = WatchMatchId(session);
+    auto pairing = engine::WaitUntil([this, session, pastDeadline] {
+        return !Owns(session) || !session->isSearching() || !session->matchId.empty() || pastDeadline();
+    });
+    co_await pairing;
+    waitEnded();
+    if (!Owns(session) || (!session->isSearching() && session->matchId.empty())) {
+        watcher.Remove();
+        SetResult(session, MatchMakingResult::Failure());
+        co_return;
+    }
+    if (session->matchId.empty()) {
+        // A match id written just after the deadline is still taken.
+        co_await engine::WaitRealSeconds(LATE_MATCH_ID_SECONDS);
+    }
+    watcher.Remove();
+    goOn = true;
+}
+
 engine::Routine MatchMaker::MatchRoutine(std::shared_ptr<GameSession> session, float searchSeconds)
 {
     auto& account = UltimateAccountManager::instance();
@@ -569,24 +592,17 @@ engine::Routine MatchMaker::MatchRoutine(std::shared_ptr<GameSession> session, f
         co_return;
     }
     const std::int64_t deadline = LocalMilliseconds() + static_cast<std::int64_t>(searchSeconds) * 1000;
-    auto watcher = WatchMatchId(session);
-    auto pairing = engine::WaitUntil([this, session, deadline] {
-        return !Owns(session) || !session->isSearching() || !session->matchId.empty()
-            || LocalMilliseconds() > deadline;
-    });
-    co_await pairing;
-    if (!forceBot) {
-        (void)request.RemoveValueAsync();
-    }
-    if (!Owns(session) || (!session->isSearching() && session->matchId.empty())) {
-        watcher.Remove();
-        SetResult(session, MatchMakingResult::Failure());
+    const std::function<bool()> pastDeadline = [deadline] { return LocalMilliseconds() > deadline; };
+    const std::function<void()> waitEnded = [forceBot, request] {
+        if (!forceBot) {
+            (void)request.RemoveValueAsync();
+        }
+    };
+    bool goOn = false;
+    co_await WaitForMatchId(session, pastDeadline, waitEnded, goOn);
+    if (!goOn) {
         co_return;
     }
-    if (session->matchId.empty()) {
-        co_await engine::WaitRealSeconds(LATE_MATCH_ID_SECONDS);
-    }
-    watcher.Remove();
     if (!session->matchId.empty()) {
         co_await OpenMatch(session);
         co_return;

@@ -185,6 +185,10 @@ private:
     engine::Routine TakeStake(std::shared_ptr<GameSession> session, const char* logLine, bool& taken);
     // Watches the profile's "cm" for a match id of this player.
     backend::ListenerHandle WatchMatchId(const std::shared_ptr<GameSession>& session);
+    // Waits for the match id until pastDeadline holds (then waitEnded, then the
+    // grace); goOn is false, with the result a failure, when the session ended.
+    engine::Routine WaitForMatchId(std::shared_ptr<GameSession> session, std::function<bool()> pastDeadline,
+        std::function<void()> waitEnded, bool& goOn);
     // After a match id: settlement opening, the match, the opponent; sets the result.
     engine::Routine OpenMatch(std::shared_ptr<GameSession> session);
 

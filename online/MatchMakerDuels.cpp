@@ -285,30 +285,23 @@ engine::Routine MatchMaker::RequestRoutine(std::shared_ptr<GameSession> session)
 engine::Routine MatchMaker::DuelMatchWait(
     std::shared_ptr<GameSession> session, std::optional<std::int64_t> requestTime)
 {
-    auto& account = UltimateAccountManager::instance();
     const bool requester = requestTime.has_value();
     const std::int64_t deadline
         = requestTime.value_or(ServerNow()) + static_cast<std::int64_t>(duelTimeout * 1000);
-    auto watcher = WatchMatchId(session);
-    auto pairing = engine::WaitUntil([this, session, deadline] {
-        return !Owns(session) || !session->isSearching() || !session->matchId.empty()
-            || ServerNow() > deadline;
-    });
-    co_await pairing;
-    if (requester) {
-        (void)account.DefaultDatabase()
-            .GetReference(DuelEntryPath(session->friend_->userId, account.UserId()))
-            .RemoveValueAsync();
-    }
-    if (!Owns(session) || (!session->isSearching() && session->matchId.empty())) {
-        watcher.Remove();
-        SetResult(session, MatchMakingResult::Failure());
+    const std::function<bool()> pastDeadline = [deadline] { return ServerNow() > deadline; };
+    const std::function<void()> waitEnded = [this, requester, session] {
+        if (requester) {
+            auto& owner = UltimateAccountManager::instance();
+            (void)owner.DefaultDatabase()
+                .GetReference(DuelEntryPath(session->friend_->userId, owner.UserId()))
+                .RemoveValueAsync();
+        }
+    };
+    bool goOn = false;
+    co_await WaitForMatchId(session, pastDeadline, waitEnded, goOn);
+    if (!goOn) {
         co_return;
     }
-    if (session->matchId.empty()) {
-        co_await engine::WaitRealSeconds(LATE_MATCH_ID_SECONDS);
-    }
-    watcher.Remove();
     if (session->matchId.empty()) {
         Logger::Log("MM: match request is not agreed");
         SetResult(session, MatchMakingResult::Failure());

@@ -3,8 +3,6 @@
 // search can fail gives back exactly the stake (balances read on the server).
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "MatchMakerFixture.h"
 #include "account/MatchMakerHooks.h"
 #include "online/FindGamePanel.h"
@@ -120,6 +118,7 @@ TEST_F(MatchMakerTest, EveryFailedSearchGivesBackExactlyTheStake)
         ASSERT_TRUE(maker->isMatchMaking());
         bool cancelled = false;
         bool wrote = false;
+        int frames = 0;
         const bool ended = Pump(
             [&] {
                 const double now = engine::Time::RealtimeSinceStartup() - start;
@@ -127,7 +126,8 @@ TEST_F(MatchMakerTest, EveryFailedSearchGivesBackExactlyTheStake)
                     maker->CancelFindGame();
                     cancelled = true;
                 }
-                if (!wrote && now > 5.0 && std::fmod(now, 0.5) < 0.05 && RequestPresent("b-02")) {
+                // The server's records are read every tenth frame only: a read is slow.
+            if (!wrote && now > 5.0 && ++frames % 10 == 0 && RequestPresent("b-02")) {
                     wrote = true;
                     if (c.credit != 0) {
                         ServerSet(UserPath("profile/bC"), StoredCoins() + c.credit);

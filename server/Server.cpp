@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "server/ServerContext.h"
 #include "server/database/DatabaseService.h"
+#include "server/functions/BundleFolder.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServiceRoutes.h"
 #include "server/store/SqliteStore.h"
@@ -35,6 +36,7 @@ Server::Server(ServerConfig configIn, Clock clockIn)
     , files(accountsDb, config.dataDir / "blobs", config.maxFileBytes, clock)
     , functions(accountsDb, config, clock)
 {
+    BundleFolder::Install(config.BundlesDir(), config.shippedBundlesDir);
     functions.AddRoutes(router);
     ServiceRoutes::Add(router, auth, identity, files);
     service = std::make_shared<DatabaseService>(

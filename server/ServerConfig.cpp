@@ -64,6 +64,10 @@ void ServerConfig::Apply(const std::string& jsonText)
         Read(json, "bundlesDir", path);
         bundlesDir = path;
     }
+    if (json.contains("shippedBundlesDir")) {
+        Read(json, "shippedBundlesDir", path);
+        shippedBundlesDir = path;
+    }
     Read(json, "threads", threads);
     Read(json, "signingKey", signingKey);
     Read(json, "authIssuer", authIssuer);

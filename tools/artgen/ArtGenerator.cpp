@@ -1,5 +1,6 @@
 // Draws every picture the game ships (board, checkers, dice faces, buttons,
-// panels, widget parts, icons, avatars, flags) into <out>/Images/... as PNG.
+// panels, widget parts, icons, avatars, flags) into <out>/Images/... as PNG,
+// and the stake tables' asset bundles with their manifest into <out>/bundles.
 // Sliceable pictures get a "<name>.border" file with their 9-slice borders.
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BundleArt.h"
 #include "PixelCanvas.h"
 
 namespace fs = std::filesystem;
@@ -302,5 +304,8 @@ int main(int argc, char** argv)
     Icons();
     Avatars();
     Flags();
+    if (!artgen::WriteBoardBundles(outRoot)) {
+        ++failures;
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -33,8 +33,10 @@ public:
     bool SavePng(const std::filesystem::path& path) const;
 
 private:
+    // Convex shapes let whole pixels inside them skip the supersampling.
+    enum class Shape { Convex, Other };
     template <class Inside>
-    void Fill(float minX, float minY, float maxX, float maxY, Rgba color, Inside inside);
+    void Fill(float minX, float minY, float maxX, float maxY, Rgba color, Shape shape, Inside inside);
     void Blend(int x, int y, Rgba color, float coverage);
 
     int width;

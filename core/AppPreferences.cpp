@@ -39,10 +39,7 @@ std::string ToAscii(std::string_view text)
             continue;
         }
         ascii += '?';
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-            ++i;
-        }
+        i += engine::Utf8::CharacterLength(text, i);
     }
     return ascii;
 }

@@ -14,6 +14,7 @@
 #include "core/ServiceFailure.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Utf8.h"
 #include "platform/realtime/DatabaseError.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiSystem.h"
@@ -402,11 +403,7 @@ float ExtensionMethods::ParseVersion(std::string_view version)
     const auto first = text.find_first_not_of(validChars);
     if (first != std::string::npos && text[first] != '.') {
         // The separator is one character, which may take several bytes.
-        std::size_t length = 1;
-        while (first + length < text.size()
-            && (static_cast<unsigned char>(text[first + length]) & 0xC0) == 0x80) {
-            ++length;
-        }
+        const std::size_t length = engine::Utf8::CharacterLength(text, first);
         const std::string separator = text.substr(first, length);
         std::string replaced;
         for (std::size_t i = 0; i < text.size();) {

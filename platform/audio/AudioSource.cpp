@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/engine/Engine.h"
 
 namespace audio {
 
@@ -34,6 +36,7 @@ void AudioSource::Play(double delay)
     if (!clip) {
         return;
     }
+    playedInFrame = engine::Engine::HasInstance() ? engine::Engine::Instance().GetTime().FrameCount() : 0;
     if (delay > 0.0) {
         state = State::Waiting;
         wait = delay;
@@ -75,8 +78,12 @@ void AudioSource::Stop()
     time = 0.0;
 }
 
-void AudioSource::Advance(double delta)
+void AudioSource::Advance(double delta, double idle)
 {
+    if (playedInFrame != 0 && engine::Engine::HasInstance()
+        && engine::Engine::Instance().GetTime().FrameCount() == playedInFrame) {
+        delta = std::max(0.0, delta - idle);
+    }
     if (state == State::Waiting) {
         wait -= delta;
         if (wait > 0.0) {
@@ -99,6 +106,17 @@ void AudioSource::Advance(double delta)
         return;
     }
     Stop();
+}
+
+double AudioSource::SecondsUntilDue() const
+{
+    if (state == State::Waiting) {
+        return wait;
+    }
+    if (state == State::Playing && clip && !looping) {
+        return std::max(0.0, clip->Length() - time);
+    }
+    return std::numeric_limits<double>::infinity();
 }
 
 } // namespace audio

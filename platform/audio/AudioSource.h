@@ -3,6 +3,7 @@
 // AudioSystem's frames, so tests on the simulated clock see exact times.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -39,8 +40,13 @@ public:
     // Seconds into the clip.
     double Time() const { return time; }
 
-    // Moves playback on; called by the AudioSystem each frame.
-    void Advance(double delta);
+    // Moves playback on; called by the AudioSystem each frame. idle: the part
+    // of delta the frame loop slept before this frame, which a clip played
+    // during this frame does not count.
+    void Advance(double delta, double idle = 0.0);
+    // Seconds until its state changes by itself (a delayed start, the end of
+    // a clip that does not loop); infinity when it will not.
+    double SecondsUntilDue() const;
 
 private:
     enum class State { Stopped, Waiting, Playing, Paused };
@@ -54,6 +60,8 @@ private:
     double wait = 0.0;
     double time = 0.0;
     VoiceId voice = 0;
+    // The engine's frame in which Play was called (0: outside any frame).
+    std::uint64_t playedInFrame = 0;
 };
 
 } // namespace audio

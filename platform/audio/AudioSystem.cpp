@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/headless/HeadlessAudioOutput.h"
@@ -23,8 +24,12 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioOutput> output)
 {
     current = this;
     if (engine::Engine::HasInstance()) {
-        frameSystem = engine::Engine::Instance().GetSystems().Add(engine::FramePhase::Late, "audio",
-            [this] { Update(engine::Engine::Instance().GetTime().UnscaledDeltaTime()); });
+        engine::FrameSystems& systems = engine::Engine::Instance().GetSystems();
+        frameSystem = systems.Add(engine::FramePhase::Late, "audio", [this] {
+            const engine::FrameTime& time = engine::Engine::Instance().GetTime();
+            Update(time.UnscaledDeltaTime(), time.IdleTime());
+        });
+        dueQuery = systems.AddDueQuery("audio", [this] { return SecondsUntilDue(); });
     }
 }
 
@@ -32,6 +37,7 @@ AudioSystem::~AudioSystem()
 {
     if (frameSystem != 0 && engine::Engine::HasInstance()) {
         engine::Engine::Instance().GetSystems().Remove(frameSystem);
+        engine::Engine::Instance().GetSystems().Remove(dueQuery);
     }
     oneShots.clear();
     if (current == this) {
@@ -72,13 +78,22 @@ void AudioSystem::Unregister(AudioSource& source)
     std::erase(sources, &source);
 }
 
-void AudioSystem::Update(double delta)
+double AudioSystem::SecondsUntilDue() const
+{
+    double due = std::numeric_limits<double>::infinity();
+    for (const AudioSource* source : sources) {
+        due = std::min(due, source->SecondsUntilDue());
+    }
+    return due;
+}
+
+void AudioSystem::Update(double delta, double idle)
 {
     // Copy: a source may be destroyed by a later one's stop (never here, but cheap to be safe).
     const std::vector<AudioSource*> live = sources;
     for (AudioSource* source : live) {
         if (std::find(sources.begin(), sources.end(), source) != sources.end()) {
-            source->Advance(delta);
+            source->Advance(delta, idle);
         }
     }
     std::erase_if(oneShots, [](const auto& shot) { return !shot->IsPlaying(); });

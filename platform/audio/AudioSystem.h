@@ -36,8 +36,11 @@ public:
 
     AudioOutput& Output() { return *output; }
 
-    // Moves every source and one-shot on by delta seconds (unscaled frame time).
-    void Update(double delta);
+    // Moves every source and one-shot on by delta seconds (unscaled frame
+    // time), of which idle passed before the frame (see AudioSource::Advance).
+    void Update(double delta, double idle = 0.0);
+    // Seconds until a source starts or ends by itself; infinity when none will.
+    double SecondsUntilDue() const;
 
     // Plays clip once on a temporary source; the position is where it sounds
     // from (a flat game: it does not change how it sounds).
@@ -60,6 +63,7 @@ private:
     int clipLoads = 0;
     AudioSystem* previous = nullptr;
     int frameSystem = 0;
+    int dueQuery = 0;
 };
 
 } // namespace audio

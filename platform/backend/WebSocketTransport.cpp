@@ -13,6 +13,7 @@
 #include <deque>
 #include <stdexcept>
 
+#include "platform/backend/ServerAddress.h"
 #include "platform/engine/Log.h"
 #include "platform/realtime/HostedServiceProtocol.h"
 
@@ -30,33 +31,13 @@ namespace {
 constexpr const char* AUTH_ID = "auth";
 constexpr const char* SIGNED_OUT_AUTH_ID = "auth-signed-out";
 
-struct ServerAddress {
-    std::string host;
-    std::string port;
-};
-
-ServerAddress ParseUrl(const std::string& url)
-{
-    constexpr std::string_view SCHEME = "ws://";
-    if (url.rfind(SCHEME, 0) != 0) {
-        throw std::invalid_argument("server address must start with ws://: " + url);
-    }
-    std::string rest = url.substr(SCHEME.size());
-    rest = rest.substr(0, rest.find('/'));
-    const auto colon = rest.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
-        throw std::invalid_argument("server address needs a host and a port: " + url);
-    }
-    return { rest.substr(0, colon), rest.substr(colon + 1) };
-}
-
 } // namespace
 
 class WebSocketTransport::Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(const Options& options, TokenProvider tokens, std::atomic<bool>& connected, Handlers handlers)
         : options(options)
-        , address(ParseUrl(options.serverUrl))
+        , address(ServerAddress::Parse(options.serverUrl))
         , tokens(std::move(tokens))
         , connected(connected)
         , handlers(std::move(handlers))
@@ -154,7 +135,7 @@ private:
         stream->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
         stream->read_message_max(options.maxMessageBytes);
         const std::string target = std::string(protocol::WEBSOCKET_PATH) + "/" + options.instance;
-        stream->async_handshake(address.host + ":" + address.port, target,
+        stream->async_handshake(address.HostAndPort(), target,
             [self = shared_from_this(), stream](beast::error_code handshakeError) {
                 if (!self->Current(stream)) {
                     return;
@@ -304,7 +285,7 @@ WebSocketTransport::WebSocketTransport(Options options, TokenProvider tokens)
     : options(std::move(options))
     , tokens(std::move(tokens))
 {
-    ParseUrl(this->options.serverUrl);
+    ServerAddress::Parse(this->options.serverUrl);
 }
 
 WebSocketTransport::~WebSocketTransport()

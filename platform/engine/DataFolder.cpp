@@ -1,7 +1,12 @@
 // The user's data folder.
 #include "platform/engine/DataFolder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "platform/engine/Engine.h"
@@ -39,6 +44,24 @@ bool DataFolder::Ensure(const std::filesystem::path& folder)
         return false;
     }
     return true;
+}
+
+std::optional<std::string> DataFolder::Prepare(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return "cannot create it: " + error.message();
+    }
+    // Permissions alone do not tell (a read-only mount, another user's folder): try a write.
+    const auto probe = folder / (".write-check-" + std::to_string(::getpid()));
+    const int file = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (file < 0) {
+        return "cannot write in it: " + std::string(std::strerror(errno));
+    }
+    ::close(file);
+    std::filesystem::remove(probe, error);
+    return std::nullopt;
 }
 
 } // namespace engine

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/CrashReporter.h"
@@ -17,6 +17,7 @@
 #include "platform/engine/DepthScope.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayerPreferences.h"
+#include "platform/engine/RealTimeWaiter.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SystemClock.h"
 
@@ -30,16 +31,21 @@ std::shared_ptr<Clock> ClockOrDefault(std::shared_ptr<Clock> clock)
     return clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
 
-void RealSleep(double seconds)
+std::shared_ptr<FrameWaiter> WaiterOrDefault(std::shared_ptr<FrameWaiter> waiter)
 {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return waiter ? std::move(waiter) : std::make_shared<RealTimeWaiter>();
 }
+
+// How long a backgrounded app waits between looks at its window; the window's
+// events (coming back, quit) end the wait sooner.
+constexpr double BACKGROUND_WAIT = 0.25;
 
 } // namespace
 
 Engine::Engine(EngineOptions options)
     : clock(ClockOrDefault(std::move(options.clock)))
-    , sleep(options.sleep ? std::move(options.sleep) : RealSleep)
+    , waiter(WaiterOrDefault(std::move(options.waiter)))
+    , maxIdleWait(options.maxIdleWait)
     , dataFolder(options.dataFolder.empty() ? DataFolder::Default() : options.dataFolder)
     , time(*clock, options.maxDeltaTime)
     , physicsStep(options.physicsStep)
@@ -52,6 +58,8 @@ Engine::Engine(EngineOptions options)
     current = this;
     Log::SetMainThread(std::this_thread::get_id());
     mainQueue.SetMainThread(std::this_thread::get_id());
+    // Work from other threads ends an idle wait, so its completion shows at once.
+    mainQueue.SetWake([waiter = waiter] { waiter->Wake(); });
 }
 
 Engine::~Engine()
@@ -62,6 +70,7 @@ Engine::~Engine()
     if (preferences && preferences->HasUnsavedChanges()) {
         preferences->Save();
     }
+    mainQueue.SetWake(nullptr);
     current = nullptr;
 }
 
@@ -105,7 +114,7 @@ void Engine::Step()
 {
     assert(!inFrame && "Step called from inside a frame");
     inFrame = true;
-    time.BeginFrame();
+    time.BeginFrame(std::exchange(idleBeforeFrame, 0.0));
     systems.Run(FramePhase::Input);
     mainQueue.Drain();
     systems.Run(FramePhase::PreUpdate);
@@ -128,27 +137,55 @@ void Engine::Step()
 std::uint64_t Engine::Run(const std::function<bool()>& keepRunning, std::uint64_t maxFrames)
 {
     std::uint64_t frames = 0;
-    double next = clock->MonotonicSeconds();
+    // When the next frame may start at the earliest.
+    double slot = clock->MonotonicSeconds();
     while (!quitRequested && (maxFrames == 0 || frames < maxFrames) && (!keepRunning || keepRunning())) {
         if (appPaused) {
             // No frame while in the background; input systems still run so
             // the window can report that the app is back.
-            const DepthScope scope(callbackDepth);
-            systems.Run(FramePhase::Input);
-        } else {
-            Step();
-            ++frames;
+            {
+                const DepthScope scope(callbackDepth);
+                systems.Run(FramePhase::Input);
+            }
+            waiter->Wait(BACKGROUND_WAIT, WaitEnd::AtTimeOrWake);
+            slot = clock->MonotonicSeconds();
+            continue;
         }
-        next += 1.0 / time.TargetFrameRate();
-        const double now = clock->MonotonicSeconds();
-        if (next <= now) {
+        Step();
+        ++frames;
+        const double interval = 1.0 / time.TargetFrameRate();
+        slot += interval;
+        double now = clock->MonotonicSeconds();
+        if (slot <= now) {
             // Late: start the next frame now and do not try to catch up.
-            next = now;
+            slot = now;
         } else {
-            sleep(next - now);
+            waiter->Wait(slot - now, WaitEnd::AtTime);
+        }
+        const double due = SecondsUntilFrameNeeded();
+        if (due > 0.0) {
+            // Nothing moves: sleep until something is due or arrives. The wait
+            // stays short enough that the frame after it is not cut to maxDeltaTime.
+            const double longest = std::max(0.0, std::min(maxIdleWait, time.MaxDeltaTime() - interval));
+            waiter->Wait(std::min(due, longest), WaitEnd::AtTimeOrWake);
+            now = clock->MonotonicSeconds();
+            if (now > slot) {
+                idleBeforeFrame = now - slot;
+                slot = now;
+            }
         }
     }
     return frames;
+}
+
+double Engine::SecondsUntilFrameNeeded()
+{
+    if (quitRequested || mainQueue.Pending() > 0 || !pendingStart.empty() || !pendingObjectDestroys.empty()
+        || !pendingComponentDestroys.empty() || scenes.IsLoadPending()) {
+        return 0.0;
+    }
+    const double layers = systems.SecondsUntilDue() - time.SinceFrameStart();
+    return std::min(routines.SecondsUntilDue(), std::max(0.0, layers));
 }
 
 void Engine::SetAppPaused(bool paused)
@@ -248,6 +285,7 @@ void Engine::RunPhysics()
                 Call(*component, "PhysicsStep", [&] { component->PhysicsStep(); });
             }
         }
+        systems.Run(FramePhase::Physics);
     }
     if (steps == maxPhysicsSteps) {
         physicsAccumulator = std::min(physicsAccumulator, physicsStep);

@@ -12,18 +12,26 @@
 //     engine.GetScenes().Load("SplashScene");
 //     engine.Run([] { return !quit; });            // frames at the target rate
 //
+// Run is the one frame loop, for the program and the tests alike: the window
+// and the recording screen are frame systems (their input pump in the Input
+// phase, drawing in Render), and the loop paces itself on the engine's clock
+// through its FrameWaiter. While something moves it holds the target frame
+// rate; when nothing needs a frame it sleeps until the next thing is due.
+//
 // Where to look:
 //     SceneObject.h, Component.h     objects, components, lifecycle calls, lookup
 //     Handle.h                       weak handles that read as gone after destruction
 //     Routine.h, Wait.h              routines and their waits; StartRoutine below
 //     SceneLoader.h                  scenes, loads, background loads, scene-changed
 //     Time.h                         real time, game time, frame delta, wall clocks
-//     FrameSystems.h                 hooks of other layers (input, tweens, render)
+//     FrameSystems.h                 hooks of other layers (input, tweens, render) and when they need frames
+//     FrameWaiter.h                  how the loop passes the time between frames
 //     MainThreadQueue.h              work handed to the main thread from other threads
 //     PlayerPreferences.h            the preference store; DataFolder.h, AtomicFile.h
 //     Random.h, CrashReporter.h      shared random numbers; the crash-report stand-in
 //     Log.h, LogCapture.h            the console log and its boundary; captured lines in tests
 //     TestDriver.h                   a fresh engine on a simulated clock for tests
+//     Utf8.h                         UTF-8 checks and character steps for every layer
 //
 // Rules worth knowing:
 //     - Destroy() and scene loads asked for during a frame (or inside any engine
@@ -32,6 +40,9 @@
 //       builder and listener) runs behind a boundary: an exception is logged and
 //       the frame goes on.
 //     - Component Update order is the order components woke (add order).
+//     - Update runs in every frame the loop runs, but an idle loop runs few: a
+//       component that polls a clock in Update is seen at least every
+//       maxIdleWait seconds; one that changes the picture keeps frames coming.
 #pragma once
 
 #include <atomic>
@@ -47,6 +58,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/FrameSystems.h"
 #include "platform/engine/FrameTime.h"
+#include "platform/engine/FrameWaiter.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -75,9 +87,12 @@ struct EngineOptions {
     int maxPhysicsStepsPerFrame = 8;
     // The longest frame delta game time takes in one frame.
     double maxDeltaTime = 1.0 / 3.0;
-    // How the real loop waits for its next frame; null means a real sleep.
-    // Tests pass one that advances their simulated clock instead.
-    std::function<void(double seconds)> sleep;
+    // How the loop waits between frames; null means real sleeps (RealTimeWaiter).
+    // Tests pass a SimulatedWaiter that advances their simulated clock instead.
+    std::shared_ptr<FrameWaiter> waiter;
+    // The longest an idle loop sleeps before running a frame anyway, so per-frame
+    // code that polls a clock still runs a few times a second.
+    double maxIdleWait = 0.25;
 };
 
 class Engine {
@@ -93,10 +108,18 @@ public:
 
     // Runs one frame.
     void Step();
-    // Runs frames at the target frame rate until keepRunning says no, a quit is
-    // requested, or maxFrames frames ran (0: no limit). Returns the frames run.
-    // While the app is paused only the input systems run.
+    // Runs frames until keepRunning says no, a quit is requested, or maxFrames
+    // frames ran (0: no limit). Returns the frames run. Frames come at the
+    // target frame rate while something needs them; otherwise the loop sleeps
+    // until SecondsUntilFrameNeeded has passed (at most maxIdleWait) or it is
+    // woken (posted work, window input). While the app is paused only the
+    // input systems run.
     std::uint64_t Run(const std::function<bool()>& keepRunning, std::uint64_t maxFrames = 0);
+    // How soon a frame is needed: 0 while something moves or waits for a
+    // frame (queued jobs, starts, destruction, loads, routines waiting a
+    // frame or a condition, a layer's due query saying so), else the seconds
+    // until the next timed wait; NO_FRAME_DUE when nothing waits at all.
+    double SecondsUntilFrameNeeded();
 
     // The app goes to the background (no frames run, real time goes on) or
     // comes back; every enabled component hears OnAppPause. Unsaved
@@ -104,7 +127,8 @@ public:
     void SetAppPaused(bool paused);
     bool IsAppPaused() const { return appPaused; }
 
-    // Safe from any thread and from a signal handler.
+    // Safe from any thread and from a signal handler; an idle loop notices
+    // within maxIdleWait.
     void RequestQuit() { quitRequested = true; }
     bool IsQuitRequested() const { return quitRequested; }
     // True while the engine shuts down (destroy handlers can tell a quit from an unload).
@@ -116,6 +140,7 @@ public:
     RoutineScheduler& GetRoutines() { return routines; }
     MainThreadQueue& GetMainQueue() { return mainQueue; }
     FrameSystems& GetSystems() { return systems; }
+    FrameWaiter& GetWaiter() { return *waiter; }
     const std::filesystem::path& DataFolder() const { return dataFolder; }
     // Made on first use, in the data folder.
     PlayerPreferences& GetPreferences();
@@ -161,7 +186,10 @@ private:
     void RunPhysics();
 
     std::shared_ptr<Clock> clock;
-    std::function<void(double)> sleep;
+    std::shared_ptr<FrameWaiter> waiter;
+    double maxIdleWait;
+    // How long Run slept past the coming frame's slot; given to that frame's time.
+    double idleBeforeFrame = 0.0;
     std::filesystem::path dataFolder;
     FrameTime time;
     int callbackDepth = 0;

@@ -2,6 +2,7 @@
 #include "platform/engine/FrameSystems.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Log.h"
 
@@ -27,8 +28,29 @@ void FrameSystems::Insert(System system)
     systems.insert(position, std::move(system));
 }
 
+FrameSystems::SystemId FrameSystems::AddDueQuery(std::string name, DueQuery query)
+{
+    const SystemId id = nextId++;
+    queries.push_back(Query{ id, std::move(name), std::move(query) });
+    return id;
+}
+
+double FrameSystems::SecondsUntilDue()
+{
+    double due = NO_FRAME_DUE;
+    // Indexes: a query may remove itself or another.
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        double answer = 0.0;
+        const Query query = queries[i];
+        RunGuardedDescribed([&] { return "frame due query " + query.name; }, [&] { answer = query.query(); });
+        due = std::min(due, std::isnan(answer) ? 0.0 : std::max(answer, 0.0));
+    }
+    return due;
+}
+
 void FrameSystems::Remove(SystemId id)
 {
+    std::erase_if(queries, [&](const Query& query) { return query.id == id; });
     for (auto& system : systems) {
         if (system.id == id) {
             system.removed = true;
@@ -44,7 +66,8 @@ bool FrameSystems::Contains(SystemId id) const
 {
     const auto matches = [&](const System& system) { return system.id == id && !system.removed; };
     return std::any_of(systems.begin(), systems.end(), matches)
-        || std::any_of(pendingAdds.begin(), pendingAdds.end(), matches);
+        || std::any_of(pendingAdds.begin(), pendingAdds.end(), matches)
+        || std::any_of(queries.begin(), queries.end(), [&](const Query& query) { return query.id == id; });
 }
 
 void FrameSystems::Run(FramePhase phase)

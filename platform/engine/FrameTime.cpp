@@ -37,10 +37,11 @@ void FrameTime::SetTargetFrameRate(int framesPerSecond)
     targetFrameRate = std::max(1, framesPerSecond);
 }
 
-void FrameTime::BeginFrame()
+void FrameTime::BeginFrame(double idleSeconds)
 {
     const double now = RealtimeSinceStartup();
     unscaledDeltaTime = std::clamp(now - lastFrameRealtime, 0.0, maxDeltaTime);
+    idleTime = std::clamp(idleSeconds, 0.0, unscaledDeltaTime);
     lastFrameRealtime = now;
     deltaTime = unscaledDeltaTime * timeScale;
     unscaledTime += unscaledDeltaTime;

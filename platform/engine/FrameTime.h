@@ -28,6 +28,14 @@ public:
     // Unscaled seconds of played frames and the current frame's unscaled delta.
     double UnscaledTime() const { return unscaledTime; }
     double UnscaledDeltaTime() const { return unscaledDeltaTime; }
+    // The part of this frame's unscaled delta that the loop spent asleep
+    // before the frame because nothing needed one (0 at the target frame
+    // rate). Something started during this frame did not exist then: it
+    // counts only the delta minus this (tweens and sounds do).
+    double IdleTime() const { return idleTime; }
+    double ScaledIdleTime() const { return idleTime * timeScale; }
+    // Real seconds since this frame (the last one, between frames) began.
+    double SinceFrameStart() const { return RealtimeSinceStartup() - lastFrameRealtime; }
 
     double TimeScale() const { return timeScale; }
     void SetTimeScale(double scale);
@@ -48,8 +56,9 @@ public:
 
     const Clock& GetClock() const { return clock; }
 
-    // Frame loop hooks.
-    void BeginFrame();
+    // Frame loop hooks. idleSeconds: how long the loop slept past the frame's
+    // slot because nothing needed a frame.
+    void BeginFrame(double idleSeconds = 0.0);
     // After a pause the first frame's delta starts from the resume, not from
     // the last frame before the pause.
     void Resume();
@@ -64,6 +73,7 @@ private:
     double deltaTime = 0.0;
     double unscaledTime = 0.0;
     double unscaledDeltaTime = 0.0;
+    double idleTime = 0.0;
     double timeScale = 1.0;
     std::uint64_t frameCount = 0;
     int targetFrameRate = 60;

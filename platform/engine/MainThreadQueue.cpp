@@ -1,3 +1,4 @@
+// The main thread's job queue.
 #include "platform/engine/MainThreadQueue.h"
 
 #include "platform/engine/Log.h"
@@ -13,6 +14,15 @@ void MainThreadQueue::Post(Job job)
 {
     const std::lock_guard lock(mutex);
     jobs.push_back(std::move(job));
+    if (wake) {
+        wake();
+    }
+}
+
+void MainThreadQueue::SetWake(std::function<void()> newWake)
+{
+    const std::lock_guard lock(mutex);
+    wake = std::move(newWake);
 }
 
 std::size_t MainThreadQueue::Drain()

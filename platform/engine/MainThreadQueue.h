@@ -20,6 +20,8 @@ public:
 
     // Safe from any thread; the job runs at the next Drain.
     void Post(Job job);
+    // Called after every Post, from the posting thread: the engine wakes its idle loop with it.
+    void SetWake(std::function<void()> newWake);
 
     // Runs every job posted before the call, in posting order, and returns how
     // many ran. Jobs posted while draining wait for the next Drain. A job that
@@ -34,6 +36,7 @@ public:
 private:
     mutable std::mutex mutex;
     std::vector<Job> jobs;
+    std::function<void()> wake;
     std::thread::id mainThread;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/DepthScope.h"
+#include "platform/engine/FrameSystems.h"
 #include "platform/engine/FrameTime.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Wait.h"
@@ -250,6 +251,36 @@ std::size_t RoutineScheduler::RunningCount() const
 {
     return static_cast<std::size_t>(
         std::count_if(states.begin(), states.end(), [](const auto& state) { return !state->finished; }));
+}
+
+double RoutineScheduler::SecondsUntilDue() const
+{
+    double due = NO_FRAME_DUE;
+    for (const auto& state : states) {
+        if (state->finished) {
+            continue;
+        }
+        switch (state->waitKind) {
+        case WaitKind::None:
+            break;
+        case WaitKind::ScaledSeconds:
+            // Game time moves at frames: the deadline is so far after the last
+            // one began. Stopped game time never brings it nearer.
+            if (time.TimeScale() > 0.0) {
+                const double afterFrame = (state->deadline - time.GameTime()) / time.TimeScale();
+                due = std::min(due, std::max(0.0, afterFrame - time.SinceFrameStart()));
+            }
+            break;
+        case WaitKind::RealSeconds:
+            due = std::min(due, std::max(0.0, state->deadline - time.RealtimeSinceStartup()));
+            break;
+        case WaitKind::NextFrame:
+        case WaitKind::Until:
+        case WaitKind::EndOfFrame:
+            return 0.0;
+        }
+    }
+    return due;
 }
 
 void RoutineScheduler::Compact()

@@ -42,6 +42,9 @@ public:
     void TickEndOfFrame();
 
     std::size_t RunningCount() const;
+    // Seconds from now until a routine is due: 0 when one waits for a frame or
+    // a condition, NO_FRAME_DUE when none waits on the clock either.
+    double SecondsUntilDue() const;
 
 private:
     friend class Wait;

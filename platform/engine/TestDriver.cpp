@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/engine/SimulatedWaiter.h"
+
 namespace engine {
 namespace {
 
@@ -44,7 +46,7 @@ TestDriver::TestDriver(TestDriverOptions options)
     engineOptions.dataFolder = dataFolder;
     engineOptions.randomSeed = options.randomSeed;
     // The real loop "sleeps" by moving simulated time on.
-    engineOptions.sleep = [clock = clock](double seconds) { clock->Advance(seconds); };
+    engineOptions.waiter = std::make_shared<SimulatedWaiter>(clock);
     engineOptions.maxDeltaTime = std::max(engineOptions.maxDeltaTime, frameDelta);
     engine = std::make_unique<Engine>(std::move(engineOptions));
 }

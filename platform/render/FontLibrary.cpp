@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Utf8.h"
 
 namespace render {
 
@@ -30,35 +31,6 @@ constexpr std::array<FontFiles, 3> FONT_CHAIN{ {
 
 // Rendered lines kept before the cache starts over; a frame shows far fewer.
 constexpr std::size_t MAX_CACHED_IMAGES = 4096;
-
-// Decodes one UTF-8 character at text[i], advancing i; bad bytes give U+FFFD.
-char32_t NextCodepoint(std::string_view text, std::size_t& i)
-{
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    for (int k = 0; k < extra; ++k) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-    }
-    return cp;
-}
 
 std::string Key(std::string_view utf8, FontWeight weight, int size)
 {
@@ -114,7 +86,7 @@ std::vector<FontLibrary::Segment> FontLibrary::Split(std::string_view utf8, Font
     std::size_t i = 0;
     while (i < utf8.size()) {
         const std::size_t start = i;
-        const char32_t cp = NextCodepoint(utf8, i);
+        const char32_t cp = engine::Utf8::Next(utf8, i);
         std::size_t chosen = 0;
         // Spaces and marks join the running segment so runs of one script stay whole.
         const bool neutral = cp == U' ' || cp == 0x200C || cp == 0x200D;

@@ -1,5 +1,6 @@
 // What the window reports each frame, in design pixels: pointer presses, moves
-// and releases (mouse and touch alike), keys, typed text, focus and quit.
+// and releases (mouse and touch alike), keys, typed text, focus, a lost
+// picture and quit.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 namespace render {
 
 // Background and Foreground: the window was minimised or restored (a phone app leaving and coming back).
+// Exposed: the window's picture was lost or its size changed, so the next frame must draw it.
 enum class InputEventKind {
     PointerDown,
     PointerMove,
@@ -17,6 +19,7 @@ enum class InputEventKind {
     TextInput,
     Background,
     Foreground,
+    Exposed,
     Quit
 };
 

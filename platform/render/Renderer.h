@@ -32,7 +32,11 @@ public:
     }
     virtual void SetClip(std::optional<Rect> clip) = 0;
     virtual void EndFrame() = 0;
+    // Brings Fit() in line with the output's size now (a window the player
+    // resized); BeginFrame does it as well. Fixed-size outputs have nothing to do.
+    virtual void UpdateOutputSize() { }
 
+    // Design to output pixels; texts are rasterised at its scale, so they stay sharp at any size.
     ScreenFit& Fit() { return fit; }
     const ScreenFit& Fit() const { return fit; }
 

@@ -1,9 +1,13 @@
-// Window or headless screen, and the real-time frame loop around it.
+// Window or headless screen, hooked into the engine's frame loop, and the
+// window's place between runs.
 #include "platform/ui/Display.h"
 
-#include <chrono>
-#include <thread>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
 
+#include "platform/engine/AtomicFile.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/render/sdl/SdlWindow.h"
@@ -13,11 +17,40 @@
 namespace ui {
 
 namespace {
-// A phone's screen at half the design size fits most desktops.
-constexpr int WINDOW_WIDTH = 540;
-constexpr int WINDOW_HEIGHT = 960;
-// How often a backgrounded app looks for the window coming back.
-constexpr auto BACKGROUND_POLL = std::chrono::milliseconds(50);
+
+std::filesystem::path PlaceFile()
+{
+    return engine::Engine::Instance().DataFolder() / Display::PLACE_FILE;
+}
+
+// The place kept by the last run; none when there is no file or it does not read.
+std::optional<render::SdlWindow::Place> LoadPlace()
+{
+    const auto path = PlaceFile();
+    const auto text = engine::AtomicFile::Read(path);
+    if (!text) {
+        return std::nullopt;
+    }
+    try {
+        const auto json = nlohmann::json::parse(*text);
+        render::SdlWindow::Place place;
+        place.rect = { json.at("x").get<int>(), json.at("y").get<int>(), json.at("width").get<int>(),
+            json.at("height").get<int>() };
+        place.maximized = json.value("maximized", false);
+        return place;
+    } catch (const nlohmann::json::exception& error) {
+        engine::Log::Warning("Display: ignoring the window place in " + path.string() + ": " + error.what());
+        return std::nullopt;
+    }
+}
+
+void SavePlace(const render::SdlWindow::Place& place)
+{
+    const nlohmann::json json{ { "x", place.rect.x }, { "y", place.rect.y }, { "width", place.rect.width },
+        { "height", place.rect.height }, { "maximized", place.maximized } };
+    engine::AtomicFile::Write(PlaceFile(), json.dump());
+}
+
 } // namespace
 
 std::unique_ptr<Display> Display::Open(DisplayMode mode)
@@ -25,8 +58,11 @@ std::unique_ptr<Display> Display::Open(DisplayMode mode)
     std::unique_ptr<Display> display(new Display());
     if (mode == DisplayMode::Window) {
         try {
-            display->window = std::make_unique<render::SdlWindow>("Backgammon", WINDOW_WIDTH, WINDOW_HEIGHT);
+            display->window = std::make_unique<render::SdlWindow>("Backgammon", LoadPlace());
             display->renderer = &display->window->GetRenderer();
+            // Idle frames wait on the window's queue, so input ends the wait.
+            engine::Engine::Instance().GetWaiter().SetEventQueue(
+                &render::SdlWindow::WaitForEvent, &render::SdlWindow::Wake);
             // With a desktop to show it on, web addresses open in the browser.
             DeviceActions::SetLaunchingEnabled(true);
         } catch (const std::exception& error) {
@@ -48,35 +84,10 @@ Display::~Display()
         UiSystem::Instance().SetWindow(nullptr);
         UiSystem::Instance().SetRenderer(nullptr);
     }
-}
-
-std::uint64_t Display::Run(
-    engine::Engine& engine, const std::function<bool()>& keepRunning, std::uint64_t maxFrames)
-{
-    using Clock = std::chrono::steady_clock;
-    std::uint64_t frames = 0;
-    auto next = Clock::now();
-    while (!engine.IsQuitRequested() && (maxFrames == 0 || frames < maxFrames)
-        && (!keepRunning || keepRunning())) {
-        if (engine.IsAppPaused()) {
-            if (UiSystem::HasInstance()) {
-                UiSystem::Instance().PumpWindow();
-            }
-            std::this_thread::sleep_for(BACKGROUND_POLL);
-            next = Clock::now();
-            continue;
-        }
-        engine.Step();
-        ++frames;
-        next += std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(1.0 / engine.GetTime().TargetFrameRate()));
-        const auto now = Clock::now();
-        if (next < now) {
-            next = now;
-        }
-        std::this_thread::sleep_until(next);
+    if (window && engine::Engine::HasInstance()) {
+        engine::Engine::Instance().GetWaiter().SetEventQueue({}, {});
+        SavePlace(window->CurrentPlace());
     }
-    return frames;
 }
 
 } // namespace ui

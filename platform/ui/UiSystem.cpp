@@ -92,8 +92,10 @@ void UiSystem::Wake()
     current = this;
     engine::FrameSystems& frame = engine::Engine::Instance().GetSystems();
     systems.push_back(frame.Add(engine::FramePhase::Input, "ui.input", [this] { RunInput(); }));
+    systems.push_back(frame.Add(engine::FramePhase::Physics, "ui.physics", [this] { physics.Step(); }));
     systems.push_back(frame.Add(engine::FramePhase::Late, "ui.late", [this] { RunLate(); }));
-    systems.push_back(frame.Add(engine::FramePhase::Render, "ui.render", [this] { Render(); }));
+    systems.push_back(frame.Add(engine::FramePhase::Render, "ui.render", [this] { RenderFrame(); }));
+    systems.push_back(frame.AddDueQuery("ui", [this] { return SecondsUntilDue(); }));
 }
 
 void UiSystem::OnDestroy()
@@ -144,6 +146,10 @@ void UiSystem::RunInput()
     std::vector<render::InputEvent> batch;
     batch.swap(queued);
     for (const render::InputEvent& event : batch) {
+        if (event.kind == render::InputEventKind::Exposed) {
+            redrawRequested = true;
+            continue;
+        }
         if (event.kind == render::InputEventKind::KeyDown) {
             keysDown.insert(event.text);
         }
@@ -155,31 +161,65 @@ void UiSystem::RunInput()
 void UiSystem::RunLate()
 {
     const engine::FrameTime& time = engine::Engine::Instance().GetTime();
-    tweens.Update(time.DeltaTime(), time.UnscaledDeltaTime());
+    tweens.Update(time.DeltaTime(), time.UnscaledDeltaTime(), time.ScaledIdleTime(), time.IdleTime());
     popups.Update(GetKeyDown("Escape"));
-    physics.Step();
+}
+
+double UiSystem::SecondsUntilDue() const
+{
+    // A picture that just changed may go on changing (a component animating
+    // in its Update): look again next frame.
+    if (pictureChanged || redrawRequested || !queued.empty()) {
+        return 0.0;
+    }
+    return tweens.SecondsUntilDue(engine::Engine::Instance().GetTime().TimeScale());
 }
 
 void UiSystem::Render()
 {
+    if (renderer != nullptr) {
+        Draw(*renderer);
+    }
+}
+
+void UiSystem::RenderFrame()
+{
     if (renderer == nullptr) {
+        pictureChanged = false;
         return;
     }
+    renderer->UpdateOutputSize();
+    frameList.Fit() = renderer->Fit();
+    Draw(frameList);
+    pictureChanged = redrawRequested || shownOn != renderer || !(frameList == shownList);
+    if (!pictureChanged) {
+        ++framesSkipped;
+        return;
+    }
+    frameList.Replay(*renderer);
+    frameList.Swap(shownList);
+    shownOn = renderer;
+    redrawRequested = false;
+    ++framesDrawn;
+}
+
+void UiSystem::Draw(render::Renderer& target)
+{
     LayoutRebuilder::RebuildAll();
-    renderer->BeginFrame(clearColor);
+    target.BeginFrame(clearColor);
     if (const render::Camera* camera = render::Camera::Main()) {
-        renderer->SetClip(std::nullopt);
+        target.SetClip(std::nullopt);
         for (const render::SpriteRenderer* sprite : render::SpriteRenderer::InDrawingOrder()) {
             if (sprite->Object().IsActiveInHierarchy()) {
-                sprite->Draw(*renderer, *camera);
+                sprite->Draw(target, *camera);
             }
         }
     }
     for (Canvas* canvas : Canvas::InDrawingOrder()) {
-        DrawBranch(*renderer, RectTransform::Of(canvas->Object()), 1.0f, std::nullopt);
+        DrawBranch(target, RectTransform::Of(canvas->Object()), 1.0f, std::nullopt);
     }
-    renderer->SetClip(std::nullopt);
-    renderer->EndFrame();
+    target.SetClip(std::nullopt);
+    target.EndFrame();
 }
 
 } // namespace ui
@@ -192,10 +232,7 @@ bool UiSystem::SaveScreenshot(const std::filesystem::path& path, int width, int 
         return false;
     }
     render::HeadlessRenderer image(width, height);
-    render::Renderer* shown = renderer;
-    renderer = &image;
-    Render();
-    renderer = shown;
+    Draw(image);
     return image.SavePng(path);
 }
 

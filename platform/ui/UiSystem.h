@@ -1,13 +1,18 @@
 // The UI of a run, on a persistent object "[UI]": takes the window's (or a
-// test's) input events at the start of each frame and routes them, steps the
-// tweens, the popups, the layouts and the world's overlap reports late in the
-// frame, and draws the world's sprites and then the canvases at its end.
+// test's) input events at the start of each frame and routes them, reports
+// the world's overlaps on each physics step, steps the tweens and the popups
+// late in the frame, and draws the world's sprites and then the canvases at
+// its end. A frame whose picture is the last one drawn is not drawn again,
+// and the UI tells the frame loop when it next needs a frame (something moved
+// in the last one, a tween runs or waits, input is queued), so an idle window
+// costs next to nothing.
 //
 //     render::HeadlessRenderer renderer;             // or the window's SdlRenderer
 //     auto& ui = ui::UiSystem::Install(renderer);
 //     ui.Push(press);                                 // tests feed events; the program pumps its window
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,6 +21,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameSystems.h"
 #include "platform/render/Color.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/InputEvent.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/world/Physics2D.h"
@@ -36,13 +42,18 @@ public:
     static UiSystem& Instance();
     static bool HasInstance();
 
-    void SetRenderer(render::Renderer* newRenderer) { renderer = newRenderer; }
+    void SetRenderer(render::Renderer* newRenderer)
+    {
+        renderer = newRenderer;
+        shownOn = nullptr;
+    }
     render::Renderer* GetRenderer() const { return renderer; }
     void SetClearColor(render::Color color) { clearColor = color; }
     // The window to pump; without one, only pushed events arrive.
     void SetWindow(render::SdlWindow* newWindow) { window = newWindow; }
     // Reads the window's events (between frames too, while the app is in the
-    // background): quit and minimise act at once, the rest wait for the next frame.
+    // background): quit and minimise act at once, the rest (a lost picture to
+    // draw again among them) wait for the next frame.
     void PumpWindow();
     // Queues an event for the next frame's input step.
     void Push(render::InputEvent event) { queued.push_back(std::move(event)); }
@@ -53,8 +64,15 @@ public:
     render::Physics2D& GetPhysics() { return physics; }
 
     bool GetKeyDown(const std::string& key) const { return keysDown.count(key) != 0; }
-    // Draws one frame now (also used by screenshots).
+    // Draws one frame now, changed or not (also used by screenshots).
     void Render();
+    // The next frame draws even if its picture did not change (the window lost its contents).
+    void RequestRedraw() { redrawRequested = true; }
+    // Frames whose picture was drawn, and those that showed nothing new and were not.
+    std::uint64_t FramesDrawn() const { return framesDrawn; }
+    std::uint64_t FramesSkipped() const { return framesSkipped; }
+    // Real seconds after the last frame began until the UI needs another (see FrameSystems).
+    double SecondsUntilDue() const;
     // Draws the current screen into an image of this size (letterboxed) and
     // saves it: PNG, or JPEG for a .jpg name.
     bool SaveScreenshot(const std::filesystem::path& path, int width, int height);
@@ -67,6 +85,9 @@ protected:
 private:
     void RunInput();
     void RunLate();
+    // The frame's drawing: recorded, compared with the picture on screen, drawn when it differs.
+    void RenderFrame();
+    void Draw(render::Renderer& target);
 
     render::Renderer* renderer = nullptr;
     render::SdlWindow* window = nullptr;
@@ -78,6 +99,14 @@ private:
     PopupManager popups;
     render::Physics2D physics;
     std::vector<engine::FrameSystems::SystemId> systems;
+    // This frame's drawing and the one on screen (drawn into shownOn).
+    render::DrawList frameList;
+    render::DrawList shownList;
+    const render::Renderer* shownOn = nullptr;
+    bool redrawRequested = false;
+    bool pictureChanged = false;
+    std::uint64_t framesDrawn = 0;
+    std::uint64_t framesSkipped = 0;
 };
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/audio/sdl/SoundLibraryMessages.h"
 #include "platform/engine/Log.h"
 
 namespace audio {
@@ -22,6 +23,7 @@ int MixVolume(float volume)
 
 SdlAudioOutput::SdlAudioOutput()
 {
+    SoundLibraryMessages::Silence();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         throw std::runtime_error(std::string("SdlAudioOutput: no audio: ") + SDL_GetError());
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/sdl/SoundLibraryMessages.h"
 #include "platform/engine/Log.h"
 
 namespace audio {
@@ -14,6 +15,7 @@ constexpr std::size_t MAX_QUEUED = 44100 * 60;
 
 SdlCaptureSource::SdlCaptureSource()
 {
+    SoundLibraryMessages::Silence();
     initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!initialised) {
         engine::Log::Warning(std::string("SdlCaptureSource: no audio: ") + SDL_GetError());

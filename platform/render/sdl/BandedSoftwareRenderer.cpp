@@ -40,63 +40,37 @@ BandedSoftwareRenderer::BandedSoftwareRenderer(int width, int height, int bandCo
 
 void BandedSoftwareRenderer::BeginFrame(Color clear)
 {
-    commands.clear();
-    clearColor = clear;
+    frame.BeginFrame(clear);
 }
 
 void BandedSoftwareRenderer::FillRect(const Rect& dst, Color color)
 {
-    commands.push_back({ Command::Kind::Fill, nullptr, nullptr, {}, dst, color, 0.0f, std::nullopt });
+    frame.FillRect(dst, color);
 }
 
 void BandedSoftwareRenderer::DrawTexture(
     const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle)
 {
-    commands.push_back({ Command::Kind::Texture, &texture, texture.weak_from_this().lock(), src, dst, tint,
-        angle, std::nullopt });
+    frame.DrawTexture(texture, src, dst, tint, angle);
 }
 
 void BandedSoftwareRenderer::SetClip(std::optional<Rect> clip)
 {
-    commands.push_back({ Command::Kind::Clip, nullptr, nullptr, {}, {}, {}, 0.0f, clip });
-}
-
-void BandedSoftwareRenderer::Replay(Band& band) const
-{
-    SdlRenderer& out = *band.renderer;
-    out.BeginFrame(clearColor);
-    for (const Command& command : commands) {
-        switch (command.kind) {
-        case Command::Kind::Fill:
-            out.FillRect(command.dst, command.color);
-            break;
-        case Command::Kind::Texture:
-            out.DrawTexture(*command.texture, command.src, command.dst, command.color, command.angle);
-            break;
-        case Command::Kind::Clip:
-            out.SetClip(command.clip);
-            break;
-        }
-    }
-    out.EndFrame();
+    frame.SetClip(clip);
 }
 
 void BandedSoftwareRenderer::EndFrame()
 {
     // Uploads touch the shared source images: do them one band at a time first.
     for (Band& band : bands) {
-        for (const Command& command : commands) {
-            if (command.kind == Command::Kind::Texture) {
-                band.renderer->Prepare(*command.texture);
-            }
-        }
+        frame.ForEachTexture([&](const Texture& texture) { band.renderer->Prepare(texture); });
     }
     std::vector<std::thread> workers;
     workers.reserve(bands.size());
     for (std::size_t i = 1; i < bands.size(); ++i) {
-        workers.emplace_back([this, i] { Replay(bands[i]); });
+        workers.emplace_back([this, i] { frame.Replay(*bands[i].renderer); });
     }
-    Replay(bands[0]);
+    frame.Replay(*bands[0].renderer);
     for (std::thread& worker : workers) {
         worker.join();
     }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
 #include "platform/render/sdl/SdlRenderer.h"
@@ -34,27 +35,14 @@ public:
     bool SavePng(const std::filesystem::path& path) const;
 
 private:
-    struct Command {
-        enum class Kind { Fill, Texture, Clip } kind;
-        const Texture* texture = nullptr;
-        // Keeps a cached image alive until the frame is replayed.
-        std::shared_ptr<const Texture> hold;
-        Rect src;
-        Rect dst;
-        Color color;
-        float angle = 0.0f;
-        std::optional<Rect> clip;
-    };
     struct Band {
         SurfacePtr view; // rows of the shared image
         std::unique_ptr<SdlRenderer> renderer;
     };
-    void Replay(Band& band) const;
 
     SurfacePtr surface;
     std::vector<Band> bands;
-    std::vector<Command> commands;
-    Color clearColor;
+    DrawList frame;
 };
 
 } // namespace render

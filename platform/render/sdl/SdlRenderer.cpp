@@ -27,17 +27,23 @@ SdlRenderer::SdlRenderer(SdlRendererPtr renderer)
     SDL_SetRenderDrawBlendMode(this->renderer.get(), SDL_BLENDMODE_BLEND);
 }
 
-void SdlRenderer::BeginFrame(Color clear)
+void SdlRenderer::UpdateOutputSize()
 {
-    ++frame;
+    if (fixedFit) {
+        return;
+    }
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer.get(), &width, &height);
-    if (!fixedFit
-        && (width != static_cast<int>(fit.OutputSize().x)
-            || height != static_cast<int>(fit.OutputSize().y))) {
+    if (width != static_cast<int>(fit.OutputSize().x) || height != static_cast<int>(fit.OutputSize().y)) {
         fit.SetOutputSize({ static_cast<float>(width), static_cast<float>(height) });
     }
+}
+
+void SdlRenderer::BeginFrame(Color clear)
+{
+    ++frame;
+    UpdateOutputSize();
     SDL_RenderSetClipRect(renderer.get(), nullptr);
     const Rect view = fit.Viewport();
     const bool letterboxed = view.x > 0.5f || view.y > 0.5f;

@@ -31,6 +31,7 @@ public:
         const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle) override;
     void SetClip(std::optional<Rect> clip) override;
     void EndFrame() override;
+    void UpdateOutputSize() override;
 
     SDL_Renderer* Native() const { return renderer.get(); }
     // Keeps this fit whatever the output's size (a band of a larger image).

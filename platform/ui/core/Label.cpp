@@ -1,6 +1,7 @@
 // Label layout, localisation and drawing.
 #include "platform/ui/core/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/core/RectTransform.h"
@@ -106,6 +107,8 @@ void Label::Draw(render::Renderer& renderer, const render::Rect& screenRect, flo
     const render::Vec2 box = Rect().Size();
     const TextLayoutResult& laidOut = Layout(box);
     render::FontLibrary& fonts = render::FontLibrary::Shared();
+    // Laid out in design pixels, rasterised in output pixels: sharp at any window size.
+    const float outputScale = renderer.Fit().Scale() > 0.0f ? renderer.Fit().Scale() : 1.0f;
     for (const PlacedRun& run : laidOut.runs) {
         render::Color tint = run.color.value_or(GetColor());
         tint.a *= groupAlpha;
@@ -115,12 +118,14 @@ void Label::Draw(render::Renderer& renderer, const render::Rect& screenRect, flo
         if (tint.a <= 0.0f) {
             continue;
         }
-        const auto image = fonts.Render(run.text, run.weight, run.size);
+        const int pixels = std::max(1, static_cast<int>(std::lround(run.size * scale * outputScale)));
+        const auto image = fonts.Render(run.text, run.weight, pixels);
         if (!image) {
             continue;
         }
         const render::Rect dst{ screenRect.x + run.rect.x * scale, screenRect.y + run.rect.y * scale,
-            static_cast<float>(image->Width()) * scale, static_cast<float>(image->Height()) * scale };
+            static_cast<float>(image->Width()) / outputScale,
+            static_cast<float>(image->Height()) / outputScale };
         renderer.DrawText(*image, dst, tint, run.text);
     }
 }

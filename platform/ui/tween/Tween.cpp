@@ -2,6 +2,7 @@
 #include "platform/ui/tween/Tween.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/engine/Log.h"
 
@@ -135,6 +136,24 @@ void Tween::Step(double delta)
     }
     Show();
     RunCallback(onUpdate, "Tween update");
+}
+
+double Tween::SecondsUntilDue() const
+{
+    if (ended || paused) {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (delayLeft > 0.0) {
+        return delayLeft;
+    }
+    if (!started || apply || onUpdate) {
+        return 0.0;
+    }
+    // A timer shows nothing until its last loop ends.
+    if (loops < 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return std::max(0.0, (loops - loopsDone) * duration - elapsed);
 }
 
 void Tween::Goto(double position)

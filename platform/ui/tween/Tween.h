@@ -4,6 +4,7 @@
 // play, seek or kill it. A killed or finished tween stays readable.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,8 +62,14 @@ public:
 
     // Advances by the clock's delta; called by Tweens.
     void Step(double delta);
+    // Seconds of its clock until it next needs a step: 0 while it moves (or
+    // is about to start), the delay or a timer's remaining time while it
+    // waits with nothing to show, infinity when paused or over.
+    double SecondsUntilDue() const;
 
 private:
+    friend class Tweens;
+
     void Show();
     void Finish(Completion completion);
 
@@ -82,6 +89,8 @@ private:
     Callback onUpdate;
     Callback onComplete;
     Callback onKill;
+    // The frame Tweens took it in (0: outside any frame).
+    std::uint64_t bornInFrame = 0;
     bool started = false;
     bool paused = false;
     bool ended = false;

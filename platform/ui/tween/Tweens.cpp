@@ -1,7 +1,11 @@
 // The tween list and its per-frame step.
 #include "platform/ui/tween/Tweens.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "platform/engine/Engine.h"
 
 namespace ui {
 
@@ -10,10 +14,17 @@ float Lerp(float from, float to, float t)
 {
     return from + (to - from) * t;
 }
+
+// The engine's frame in progress (or the last one, between frames); 0 without an engine.
+std::uint64_t CurrentFrame()
+{
+    return engine::Engine::HasInstance() ? engine::Engine::Instance().GetTime().FrameCount() : 0;
+}
 } // namespace
 
 TweenPtr Tweens::Add(TweenPtr tween)
 {
+    tween->bornInFrame = CurrentFrame();
     added.push_back(tween);
     return tween;
 }
@@ -56,16 +67,38 @@ TweenPtr Tweens::Timer(double duration, Tween::Callback onComplete)
     return timer;
 }
 
-void Tweens::Update(double scaledDelta, double realDelta)
+void Tweens::Update(double scaledDelta, double realDelta, double scaledIdle, double realIdle)
 {
     active.insert(active.end(), added.begin(), added.end());
     added.clear();
+    const std::uint64_t frame = CurrentFrame();
     // Index loop: callbacks may add tweens (to `added`) or kill others.
     for (std::size_t i = 0; i < active.size(); ++i) {
         const TweenPtr tween = active[i];
-        tween->Step(tween->Clock() == TweenClock::Real ? realDelta : scaledDelta);
+        const bool real = tween->Clock() == TweenClock::Real;
+        double delta = real ? realDelta : scaledDelta;
+        if (frame != 0 && tween->bornInFrame == frame) {
+            delta = std::max(0.0, delta - (real ? realIdle : scaledIdle));
+        }
+        tween->Step(delta);
     }
     std::erase_if(active, [](const TweenPtr& tween) { return !tween->IsActive(); });
+}
+
+double Tweens::SecondsUntilDue(double timeScale) const
+{
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto* list : { &active, &added }) {
+        for (const TweenPtr& tween : *list) {
+            const double own = tween->SecondsUntilDue();
+            if (tween->Clock() == TweenClock::Real) {
+                due = std::min(due, own);
+            } else if (timeScale > 0.0) {
+                due = std::min(due, own / timeScale);
+            }
+        }
+    }
+    return due;
 }
 
 template <class Match> int Tweens::ForEachMatching(Match match, const std::function<void(Tween&)>& action)

@@ -31,8 +31,14 @@ public:
     // Any tween built by the caller.
     TweenPtr Add(TweenPtr tween);
 
-    // One frame: scaled tweens move by scaledDelta, real-clock ones by realDelta.
-    void Update(double scaledDelta, double realDelta);
+    // One frame: scaled tweens move by scaledDelta, real-clock ones by
+    // realDelta. The idle parts are how much of each the loop slept before
+    // the frame: a tween made during this frame did not exist then and skips them.
+    void Update(double scaledDelta, double realDelta, double scaledIdle = 0.0, double realIdle = 0.0);
+    // Real seconds after the last step until a tween needs the next one: 0
+    // while one moves, infinity when none waits. Scaled tweens wait longer
+    // under a small time scale and for ever at 0.
+    double SecondsUntilDue(double timeScale) const;
 
     // Each returns how many tweens it touched.
     int Kill(std::string_view id, Completion completion = Completion::Skip);

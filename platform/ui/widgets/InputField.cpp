@@ -2,40 +2,16 @@
 #include "platform/ui/widgets/InputField.h"
 
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/Utf8.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/core/Label.h"
 
 namespace ui {
 
-int InputField::CharacterCount(const std::string& utf8)
-{
-    int count = 0;
-    for (const char c : utf8) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-std::string InputField::Truncate(const std::string& utf8, int limit)
-{
-    int count = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
-            if (count == limit) {
-                return utf8.substr(0, i);
-            }
-            ++count;
-        }
-    }
-    return utf8;
-}
-
 void InputField::SetText(std::string newText, Notify notify)
 {
     if (characterLimit > 0) {
-        newText = Truncate(newText, characterLimit);
+        newText = std::string(engine::Utf8::Prefix(newText, static_cast<std::size_t>(characterLimit)));
     }
     if (newText == text) {
         return;
@@ -131,11 +107,11 @@ void InputField::OnTextInput(const std::string& typed)
         }
     }
     if (characterLimit > 0) {
-        const int room = characterLimit - CharacterCount(text);
-        if (room <= 0) {
+        const auto used = static_cast<int>(engine::Utf8::CharacterCount(text));
+        if (used >= characterLimit) {
             return;
         }
-        added = Truncate(added, room);
+        added = std::string(engine::Utf8::Prefix(added, static_cast<std::size_t>(characterLimit - used)));
     }
     if (!added.empty()) {
         SetText(text + added);
@@ -148,11 +124,7 @@ void InputField::OnKey(const std::string& key)
         return;
     }
     if (key == "Backspace" && !text.empty()) {
-        std::size_t cut = text.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-            --cut;
-        }
-        SetText(text.substr(0, cut));
+        SetText(text.substr(0, engine::Utf8::PreviousStart(text, text.size())));
     } else if (key == "Return") {
         onSubmit.Invoke(text);
         Blur();

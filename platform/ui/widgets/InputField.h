@@ -37,11 +37,6 @@ public:
     void OnTextInput(const std::string& typed) override;
     void OnKey(const std::string& key) override;
 
-    // Characters (code points) of UTF-8 text.
-    static int CharacterCount(const std::string& utf8);
-    // The first limit characters.
-    static std::string Truncate(const std::string& utf8, int limit);
-
 protected:
     void Start() override;
 

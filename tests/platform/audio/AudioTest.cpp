@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -165,6 +166,23 @@ TEST_F(AudioSourceTest, LoopsWrapAndDelayedPlayWaits)
     ASSERT_EQ(output->Started().size(), 2u);
     EXPECT_TRUE(output->Records()[0].loop);
     EXPECT_FLOAT_EQ(output->Records()[0].volume, 0.6f);
+}
+
+TEST_F(AudioSourceTest, SaysWhenItNextChangesByItself)
+{
+    AudioSource playing(system);
+    playing.SetClip(clip);
+    playing.Play();
+    AudioSource delayed(system);
+    delayed.SetClip(clip);
+    delayed.Play(0.3);
+    EXPECT_NEAR(system.SecondsUntilDue(), 0.3, 1e-9);
+    Run(4);
+    // The delayed one plays now; the first ends in 0.6 s.
+    EXPECT_NEAR(system.SecondsUntilDue(), 0.6, 1e-9);
+    playing.SetLoop(true);
+    delayed.Stop();
+    EXPECT_EQ(system.SecondsUntilDue(), std::numeric_limits<double>::infinity());
 }
 
 TEST_F(AudioSourceTest, OneShotsOverlapAndEndOnTheirOwn)

@@ -1,9 +1,10 @@
-// Where the user's data folder is, from the environment.
+// Where the user's data folder is, from the environment, and whether it can be used.
 #include "platform/engine/DataFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,21 @@ TEST(DataFolderCurrentTest, TheRunningEngineDecides)
     TestDriver driver;
     EXPECT_EQ(DataFolder::Current(), driver.DataFolder());
     EXPECT_TRUE(DataFolder::Ensure(driver.DataFolder() / "a" / "b"));
+}
+
+TEST(DataFolderPrepareTest, SaysWhyAFolderCannotBeUsed)
+{
+    TestDriver driver;
+    EXPECT_EQ(DataFolder::Prepare(driver.DataFolder() / "new" / "deep"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_directory(driver.DataFolder() / "new" / "deep"));
+    // Nothing of the check is left behind.
+    EXPECT_TRUE(std::filesystem::is_empty(driver.DataFolder() / "new" / "deep"));
+    const auto file = driver.DataFolder() / "plain-file";
+    std::ofstream(file) << "x";
+    EXPECT_EQ(DataFolder::Prepare(file).value_or(""), "cannot create it: Not a directory");
+    EXPECT_EQ(DataFolder::Prepare(file / "below").value_or("").rfind("cannot create it: ", 0), 0u);
+    // A folder that exists but takes no files, whoever runs the test.
+    EXPECT_EQ(DataFolder::Prepare("/proc").value_or("").rfind("cannot write in it: ", 0), 0u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The order of one frame's work and the per-frame systems other layers plug in.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,12 @@ TEST(FrameLoopTest, RunPacesFramesAtTheTargetRateAndStopsWhenAsked)
     TestDriver driver;
     auto& engine = driver.GetEngine();
     engine.GetTime().SetTargetFrameRate(30);
+    // Something that wants every frame.
+    StartRoutine([]() -> Routine {
+        for (;;) {
+            co_await NextFrame();
+        }
+    });
     EXPECT_EQ(engine.Run(nullptr, 3), 3u);
     // Paced on the simulated clock: three frame periods of 1/30 s.
     EXPECT_NEAR(driver.Clock().MonotonicSeconds(), 0.1, 1e-6);
@@ -132,6 +139,96 @@ TEST(FrameLoopTest, WhilePausedRunKeepsOnlyInputAlive)
     EXPECT_EQ(inputs, 3);
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(Time::FrameCount(), 0u);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(FrameLoopTest, AnIdleLoopSleepsAsLongAsItMayAndTheFrameAfterKnowsIt)
+{
+    TestDriver driver;
+    auto& engine = driver.GetEngine();
+    engine.GetTime().SetTargetFrameRate(30);
+    std::vector<double> idle;
+    engine.GetSystems().Add(FramePhase::Late, "note", [&] { idle.push_back(Time::UnscaledDeltaTime()); });
+    EXPECT_EQ(engine.SecondsUntilFrameNeeded(), NO_FRAME_DUE);
+    EXPECT_EQ(engine.Run(nullptr, 3), 3u);
+    // Each frame slot of 1/30 s, then the longest idle wait (a quarter second).
+    EXPECT_NEAR(driver.Clock().MonotonicSeconds(), 3 * (1.0 / 30 + 0.25), 1e-6);
+    ASSERT_EQ(idle.size(), 3u);
+    EXPECT_NEAR(idle[1], 1.0 / 30 + 0.25, 1e-6);
+    EXPECT_NEAR(engine.GetTime().IdleTime(), 0.25, 1e-6);
+    // Game time goes on through the sleep (the first frame has no delta).
+    EXPECT_NEAR(Time::GameTime(), 2 * (1.0 / 30 + 0.25), 1e-6);
+}
+
+TEST(FrameLoopTest, AnIdleLoopWakesWhenARoutineIsDue)
+{
+    TestDriver driver;
+    auto& engine = driver.GetEngine();
+    engine.GetTime().SetTargetFrameRate(30);
+    std::uint64_t resumedIn = 0;
+    double resumedAt = 0.0;
+    StartRoutine([&]() -> Routine {
+        co_await WaitSeconds(0.5);
+        resumedIn = Time::FrameCount();
+        resumedAt = Time::GameTime();
+    });
+    EXPECT_NEAR(engine.SecondsUntilFrameNeeded(), 0.5, 1e-9);
+    EXPECT_EQ(engine.Run([&] { return resumedIn == 0; }), 3u);
+    // Frame 1 at 0, a longest idle wait to frame 2, then a wait cut to the deadline.
+    EXPECT_EQ(resumedIn, 3u);
+    EXPECT_NEAR(resumedAt, 0.5, 1e-6);
+    EXPECT_NEAR(driver.Clock().MonotonicSeconds(), 0.5 + 1.0 / 30 + 0.25, 1e-6);
+}
+
+TEST(FrameLoopTest, LayersSayWhenTheyNeedAFrame)
+{
+    TestDriver driver;
+    auto& engine = driver.GetEngine();
+    auto& systems = engine.GetSystems();
+    double answer = 0.0;
+    const auto query = systems.AddDueQuery("tweens", [&] { return answer; });
+    systems.AddDueQuery("nothing", [] { return NO_FRAME_DUE; });
+    EXPECT_EQ(engine.SecondsUntilFrameNeeded(), 0.0);
+    answer = 0.1;
+    EXPECT_NEAR(engine.SecondsUntilFrameNeeded(), 0.1, 1e-12);
+    // Answers count from the start of the last frame.
+    driver.Clock().Advance(0.04);
+    EXPECT_NEAR(engine.SecondsUntilFrameNeeded(), 0.06, 1e-9);
+    // Frames come at the target rate while a layer says it moves.
+    answer = 0.0;
+    EXPECT_EQ(engine.Run(nullptr, 6), 6u);
+    EXPECT_NEAR(driver.Clock().MonotonicSeconds(), 0.04 + 0.1, 1e-6);
+    systems.Remove(query);
+    EXPECT_FALSE(systems.Contains(query));
+    EXPECT_EQ(engine.SecondsUntilFrameNeeded(), NO_FRAME_DUE);
+    // Queued work, a pending start and a throwing query all want a frame now.
+    engine.GetMainQueue().Post([] {});
+    EXPECT_EQ(engine.SecondsUntilFrameNeeded(), 0.0);
+    driver.RunFrames(1);
+    struct Late : Component { };
+    SceneObject::Create("o").AddComponent<Late>();
+    EXPECT_EQ(engine.SecondsUntilFrameNeeded(), 0.0);
+    driver.RunFrames(1);
+    EXPECT_EQ(engine.SecondsUntilFrameNeeded(), NO_FRAME_DUE);
+    const LogCapture log;
+    systems.AddDueQuery("broken", []() -> double { throw std::runtime_error("no answer"); });
+    EXPECT_EQ(engine.SecondsUntilFrameNeeded(), 0.0);
+    EXPECT_TRUE(log.Contains("frame due query broken: no answer"));
+}
+
+TEST(FrameLoopTest, PhysicsSystemsRunOnEveryPhysicsStep)
+{
+    TestDriver driver(TestDriverOptions().FrameDelta(0.05));
+    int steps = 0;
+    driver.GetEngine().GetSystems().Add(FramePhase::Physics, "overlaps", [&] { ++steps; });
+    driver.RunFrames(2);
+    // 0.1 s of game time in steps of 0.02 s.
+    EXPECT_EQ(steps, 5);
 }
 
 } // namespace

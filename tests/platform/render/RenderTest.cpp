@@ -1,11 +1,13 @@
 // Letterboxing, the recording renderer, 9-slice drawing, resource names,
-// fonts with their fallbacks, and drawing with no display at all.
+// fonts with their fallbacks, drawing with no display at all, and frames
+// kept as lists to compare and play again.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "platform/render/DrawList.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/Resources.h"
 #include "platform/render/ScreenFit.h"
@@ -15,6 +17,46 @@
 
 namespace render {
 namespace {
+
+TEST(DrawListTest, ListsOfTheSamePictureCompareEqualAndPlayBackWhatWasDrawn)
+{
+    const auto board = Texture::Create(8, 8, "board");
+    const auto word = Texture::Create(20, 10, "Play");
+    const auto record = [&](DrawList& list, Color tint, const Texture& image) {
+        list.BeginFrame(Color::Rgb(1, 2, 3));
+        list.SetClip(Rect{ 0, 0, 500, 500 });
+        list.FillRect({ 0, 0, 10, 10 }, Color::Rgb(200, 0, 0));
+        list.DrawTexture(*board, { 0, 0, 8, 8 }, { 10, 10, 80, 80 }, tint, 90.0f);
+        list.DrawText(image, { 20, 20, 40, 20 }, tint, "Play");
+        list.EndFrame();
+    };
+    DrawList first;
+    DrawList second;
+    record(first, Color::Rgb(255, 255, 255), *word);
+    record(second, Color::Rgb(255, 255, 255), *word);
+    EXPECT_TRUE(first == second);
+    // Another tint, another image of the same text, another output size: another picture.
+    record(second, Color::Rgb(255, 255, 254), *word);
+    EXPECT_FALSE(first == second);
+    const auto sameWordAgain = Texture::Create(20, 10, "Play");
+    record(second, Color::Rgb(255, 255, 255), *sameWordAgain);
+    EXPECT_FALSE(first == second);
+    record(second, Color::Rgb(255, 255, 255), *word);
+    second.Fit().SetOutputSize({ 540, 960 });
+    EXPECT_FALSE(first == second);
+
+    HeadlessRenderer out;
+    first.Replay(out);
+    ASSERT_EQ(out.Commands().size(), 3u);
+    EXPECT_EQ(out.Commands()[1].label, "board");
+    EXPECT_EQ(out.Commands()[1].angle, 90.0f);
+    EXPECT_EQ(out.Commands()[2].kind, DrawKind::Text);
+    EXPECT_EQ(out.Find("Play").size(), 1u);
+    EXPECT_EQ(out.Find("Play")[0].clip, (Rect{ 0, 0, 500, 500 }));
+    first.Swap(second);
+    EXPECT_EQ(first.Fit().OutputSize(), (Vec2{ 540, 960 }));
+    EXPECT_EQ(second.Size(), 4u);
+}
 
 TEST(ScreenFitTest, DesignIsScaledUniformlyAndCentred)
 {

@@ -20,6 +20,8 @@ namespace {
 
 using testing::UiTestScene;
 
+const std::filesystem::path SHOTS = BG_SCREENSHOT_DIR;
+
 std::uint8_t Red(std::uint32_t rgba)
 {
     return static_cast<std::uint8_t>(rgba >> 24);
@@ -100,8 +102,8 @@ TEST(ScreenshotTest, WidgetSceneIsDrawnWhereItWasPlaced)
 
     const render::HeadlessRenderer& out = *scene.renderer;
     ASSERT_TRUE(out.HasImage());
-    std::filesystem::create_directories("screenshots");
-    EXPECT_TRUE(out.SavePng("screenshots/widget_scene.png"));
+    std::filesystem::create_directories(SHOTS);
+    EXPECT_TRUE(out.SavePng(SHOTS / "widget_scene.png"));
 
     // Drawn where placed: the button's text sits inside the button.
     const auto playText = out.Find("Play");
@@ -146,18 +148,18 @@ TEST(ScreenshotTest, DeveloperShotsAreSavedAtTheAskedSizeAsJpegOrPng)
     UiTestScene scene;
     Canvas& canvas = scene.MakeCanvas("Canvas", 0);
     UiFactory::CreatePanel(canvas.Object(), "Block", { 0, 0, 540, 960 }, render::Color::Rgb(0, 0, 255));
-    std::filesystem::create_directories("screenshots");
-    for (const char* name : { "screenshots/backgammon_shot_1.jpg", "screenshots/shot.png" }) {
+    std::filesystem::create_directories(SHOTS);
+    for (const auto& name : { SHOTS / "backgammon_shot_1.jpg", SHOTS / "shot.png" }) {
         std::filesystem::remove(name);
         ASSERT_TRUE(scene.system.SaveScreenshot(name, 270, 480)) << name;
-        const auto saved = render::Texture::LoadPng(name, name);
+        const auto saved = render::Texture::LoadPng(name, name.filename().string());
         ASSERT_NE(saved, nullptr);
         EXPECT_EQ(saved->Width(), 270);
         EXPECT_EQ(saved->Height(), 480);
         EXPECT_GT(Blue(saved->PixelAt(10, 10)), 200);
         EXPECT_LT(Blue(saved->PixelAt(200, 400)), 80);
     }
-    EXPECT_FALSE(scene.system.SaveScreenshot("screenshots/none.png", 0, 10));
+    EXPECT_FALSE(scene.system.SaveScreenshot(SHOTS / "none.png", 0, 10));
 }
 
 } // namespace

@@ -75,7 +75,6 @@ TEST(WidgetsTest, InputFieldCapsLengthInCharactersAndSubmitsOnReturn)
 
     field.SetText("<color=red>x</color> and more");
     EXPECT_EQ(field.Text(), "<colo");
-    EXPECT_EQ(InputField::CharacterCount("Şa"), 2);
 }
 
 TEST(WidgetsTest, ScrollViewPositionsAndDragStayWithinTheEnds)

@@ -1,0 +1,92 @@
+// The client program from its command line to its last frame.
+#include "app/ClientProgram.h"
+
+#include <filesystem>
+#include <variant>
+
+#include "app/ClientCommandLine.h"
+#include "core/CoreServices.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/DataFolder.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/ui/Display.h"
+#include "server/Server.h"
+
+namespace app {
+namespace {
+
+// Without a server address the backend runs in this process on a loopback port,
+// with its data in the user's data folder. Returns the address clients use.
+std::string StartEmbeddedServer(const ClientOptions& options, const std::filesystem::path& dataFolder,
+    std::unique_ptr<server::Server>& embedded)
+{
+    if (!options.serverUrl.empty()) {
+        return options.serverUrl;
+    }
+    server::ServerConfig config;
+    config.bindAddress = "127.0.0.1";
+    config.dataDir = dataFolder / "server";
+    embedded = std::make_unique<server::Server>(config);
+    embedded->Start(0);
+    return "ws://127.0.0.1:" + std::to_string(embedded->Port());
+}
+
+// The game's three scenes by name and build index; their contents come with the game code.
+void RegisterScenes(engine::SceneLoader& scenes)
+{
+    scenes.Register("SplashScene", 0, [](engine::Scene&) {});
+    scenes.Register("MainScene", 1, [](engine::Scene&) {});
+    scenes.Register("GamePlayScene", 2, [](engine::Scene&) {});
+}
+
+int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolder,
+    const ClientEnvironment& environment)
+{
+    CoreServices::Start();
+    engine::EngineOptions engineOptions;
+    engineOptions.dataFolder = dataFolder;
+    engineOptions.clock = environment.clock;
+    engineOptions.waiter = environment.waiter;
+    engine::Engine engine(std::move(engineOptions));
+    RegisterScenes(engine.GetScenes());
+    std::unique_ptr<server::Server> embeddedServer;
+    const std::string serverUrl = StartEmbeddedServer(options, engine.DataFolder(), embeddedServer);
+    engine::Log::Info("backgammon: server " + serverUrl);
+    engine.GetScenes().Load("SplashScene");
+
+    // The window (or the recording renderer) and the sound card (or the recording output).
+    const auto display
+        = ui::Display::Open(options.headless ? ui::DisplayMode::Headless : ui::DisplayMode::Window);
+    audio::AudioSystem sound(audio::AudioSystem::DefaultOutput(options.headless));
+    const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
+    engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
+    return 0;
+}
+
+} // namespace
+
+int ClientProgram::Run(const std::vector<std::string>& args, const ClientEnvironment& environment)
+{
+    const auto parsed = ClientCommandLine::Parse(args);
+    if (const auto* stop = std::get_if<CommandLineStop>(&parsed)) {
+        return CommandLine::Report(*stop, *environment.out, *environment.err);
+    }
+    const ClientOptions& options = std::get<ClientOptions>(parsed);
+    const std::filesystem::path dataFolder
+        = options.dataFolder.empty() ? engine::DataFolder::Default() : options.dataFolder;
+    if (const auto problem = engine::DataFolder::Prepare(dataFolder)) {
+        *environment.err << ClientCommandLine::PROGRAM << ": cannot use the data folder "
+                         << dataFolder.string() << ": " << *problem << std::endl;
+        return START_ERROR;
+    }
+    try {
+        return RunGame(options, dataFolder, environment);
+    } catch (const std::exception& error) {
+        *environment.err << ClientCommandLine::PROGRAM << ": " << error.what() << std::endl;
+        return START_ERROR;
+    }
+}
+
+} // namespace app

@@ -1,5 +1,6 @@
 // Draws every picture the game ships (board, checkers, dice faces, buttons,
-// panels, widget parts, icons, avatars, flags) into <out>/Images/... as PNG,
+// panels, widget parts, icons, avatars, flags, the splash screen, the
+// placeholder ad video) into <out>/Images/... as PNG,
 // and the stake tables' asset bundles with their manifest into <out>/bundles.
 // Sliceable pictures get a "<name>.border" file with their 9-slice borders.
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "BundleArt.h"
 #include "PixelCanvas.h"
+#include "StartupArt.h"
 
 namespace fs = std::filesystem;
 using artgen::Hex;
@@ -304,6 +306,8 @@ int main(int argc, char** argv)
     Icons();
     Avatars();
     Flags();
+    artgen::DrawSplashArt(Save);
+    artgen::DrawAdClip(Save);
     if (!artgen::WriteBoardBundles(outRoot)) {
         ++failures;
     }

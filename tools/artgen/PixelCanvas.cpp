@@ -124,6 +124,33 @@ void PixelCanvas::Triangle(std::array<float, 2> a, std::array<float, 2> b, std::
     });
 }
 
+void PixelCanvas::ConvexPolygon(const std::vector<std::array<float, 2>>& corners, Rgba color)
+{
+    if (corners.size() < 3) {
+        return;
+    }
+    float minX = corners[0][0];
+    float maxX = minX;
+    float minY = corners[0][1];
+    float maxY = minY;
+    for (const auto& p : corners) {
+        minX = std::min(minX, p[0]);
+        maxX = std::max(maxX, p[0]);
+        minY = std::min(minY, p[1]);
+        maxY = std::max(maxY, p[1]);
+    }
+    Fill(minX, minY, maxX, maxY, color, Shape::Convex, [&corners](float px, float py) {
+        bool negative = false;
+        bool positive = false;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const float d = Cross(corners[i], corners[(i + 1) % corners.size()], px, py);
+            negative = negative || d < 0;
+            positive = positive || d > 0;
+        }
+        return !(negative && positive);
+    });
+}
+
 void PixelCanvas::Line(float x0, float y0, float x1, float y1, float thickness, Rgba color)
 {
     const float half = thickness * 0.5f;

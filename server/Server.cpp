@@ -2,6 +2,7 @@
 // no setting's value is ever logged.
 #include "server/Server.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 #include <chrono>
 #include <filesystem>
@@ -17,10 +18,26 @@
 namespace server {
 namespace {
 
+namespace asio = boost::asio;
+
 const std::filesystem::path& MakeDataDir(const std::filesystem::path& dir)
 {
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+std::string ListeningUrl(const std::string& address, std::uint16_t port)
+{
+    const bool v6 = address.find(':') != std::string::npos;
+    return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}
+
+std::string WithoutTrailingSlash(std::string url)
+{
+    while (url.ends_with('/')) {
+        url.pop_back();
+    }
+    return url;
 }
 
 } // namespace
@@ -35,10 +52,11 @@ Server::Server(ServerConfig configIn, Clock clockIn)
     , identity(accountsDb, config, identitySigner, clock)
     , files(accountsDb, config.dataDir / "blobs", config.maxFileBytes, clock)
     , functions(accountsDb, config, clock)
+    , serviceRoutes(auth, identity, files, config, clock)
 {
     BundleFolder::Install(config.BundlesDir(), config.shippedBundlesDir);
     functions.AddRoutes(router);
-    ServiceRoutes::Add(router, auth, identity, files);
+    serviceRoutes.AddTo(router);
     service = std::make_shared<DatabaseService>(
         std::make_unique<SqliteStore>((config.dataDir / "database.db").string()));
     database = service;
@@ -62,21 +80,27 @@ void Server::Start(std::uint16_t requestedPort)
     }
     io = std::make_unique<boost::asio::io_context>(config.threads);
     work = std::make_unique<boost::asio::thread_pool>(2);
-    context
-        = std::make_unique<ServerContext>(ServerContext{ config, router, *work, auth, database, sessions });
+    hashing = std::make_unique<BoundedPool>(
+        config.hashingThreads, static_cast<std::size_t>(config.hashingThreads) + config.maxQueuedHashes);
+    context = std::make_unique<ServerContext>(
+        ServerContext{ config, clock, router, *work, *hashing, auth, database, sessions });
     listener = std::make_shared<HttpServer>(*io, *context);
     try {
         listener->Listen(config.bindAddress, requestedPort);
-    } catch (const std::exception& error) {
-        engine::Log::Error("server: cannot listen on " + config.bindAddress + ":"
-            + std::to_string(requestedPort) + ": " + error.what());
+    } catch (const std::exception&) {
+        // The caller reports it, once.
         listener.reset();
         context.reset();
+        hashing.reset();
         work.reset();
         io.reset();
         throw;
     }
     port = listener->Port();
+    // Set before the network threads start, so every request sees it.
+    publicUrl = config.publicUrl.empty() ? ListeningUrl(config.bindAddress, port)
+                                         : WithoutTrailingSlash(config.publicUrl);
+    serviceRoutes.SetPublicUrl(publicUrl);
     if (service) {
         // Large fan-outs are written by the network threads themselves.
         service->SetDeliveryRunner(
@@ -90,6 +114,10 @@ void Server::Start(std::uint16_t requestedPort)
         });
     }
     engine::Log::Info("server: started on " + config.bindAddress + ":" + std::to_string(port));
+    if (config.publicUrl.empty() && asio::ip::make_address(config.bindAddress).is_unspecified()) {
+        engine::Log::Warning("server: download addresses start with " + publicUrl
+            + ", which other machines cannot reach; set \"publicUrl\" to the address they use");
+    }
 }
 
 void Server::Stop()
@@ -104,7 +132,9 @@ void Server::Stop()
     while (sessions.Size() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // Routes still running hand their replies to the network, so they finish first.
+    // Routes still running hand their replies to the network, so they finish first;
+    // hashes still waiting are dropped with their connections.
+    hashing->Stop();
     work->join();
     if (service) {
         service->SetDeliveryRunner(nullptr, 1);
@@ -115,6 +145,7 @@ void Server::Stop()
     }
     threads.clear();
     listener.reset();
+    hashing.reset();
     io.reset();
     context.reset();
     work.reset();

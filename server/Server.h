@@ -17,7 +17,9 @@
 #include "server/auth/TokenSigner.h"
 #include "server/files/FileStore.h"
 #include "server/functions/HttpFunctions.h"
+#include "server/http/BoundedPool.h"
 #include "server/http/HttpRouter.h"
+#include "server/http/ServiceRoutes.h"
 #include "server/http/SessionRegistry.h"
 #include "server/store/SqliteConnection.h"
 
@@ -45,13 +47,16 @@ public:
     // triggers.
     DatabaseService* Database() { return service.get(); }
 
-    // Listens on the configured address; port 0 picks a free one. Throws when it cannot bind.
+    // Listens on the configured address; port 0 picks a free one. Throws when it
+    // cannot bind, with the address and the system's reason in one line; logs nothing then.
     void Start(std::uint16_t port);
     void Start() { Start(config.port); }
     // Closes every connection and waits for the network threads. Safe to call twice.
     void Stop();
     std::uint16_t Port() const { return port; }
     bool Running() const { return io != nullptr; }
+    // Where clients reach the server: the configured public address, else the one it listens on.
+    const std::string& PublicUrl() const { return publicUrl; }
 
     const ServerConfig& Config() const { return config; }
     AuthService& Auth() { return auth; }
@@ -59,6 +64,8 @@ public:
     FileStore& Files() { return files; }
     HttpRouter& Router() { return router; }
     std::size_t ConnectionCount() const { return sessions.Size(); }
+    // The password-hashing threads; only while running.
+    BoundedPool& Hashing() { return *hashing; }
 
 private:
     ServerConfig config;
@@ -70,18 +77,23 @@ private:
     IdentityService identity;
     FileStore files;
     HttpFunctions functions;
+    ServiceRoutes serviceRoutes;
     HttpRouter router;
     SessionRegistry sessions;
     std::shared_ptr<DatabaseService> service;
     std::shared_ptr<realtime::DatabaseHost> database;
 
-    // Blocking route work (hashing, SQLite); made per start and drained before the network stops.
+    // Blocking route work (SQLite) and password hashes, apart so that a flood of
+    // password checks cannot hold up the other routes; made per start and
+    // drained before the network stops.
     std::unique_ptr<boost::asio::thread_pool> work;
+    std::unique_ptr<BoundedPool> hashing;
     std::unique_ptr<ServerContext> context;
     std::unique_ptr<boost::asio::io_context> io;
     std::shared_ptr<HttpServer> listener;
     std::vector<std::thread> threads;
     std::uint16_t port = 0;
+    std::string publicUrl;
 };
 
 } // namespace server

@@ -1,4 +1,5 @@
-// Settings file reading and the kept signing key.
+// Settings file reading (bad files refused with the reason, unknown keys
+// reported) and the kept signing key.
 #include "server/ServerConfig.h"
 
 #include <sys/stat.h>
@@ -6,23 +7,81 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/engine/Log.h"
 #include "server/SecureRandom.h"
 
 namespace server {
 namespace {
 
-template <typename T> void Read(const nlohmann::json& json, const char* key, T& target)
-{
-    if (json.contains(key)) {
+// Reads keys of a settings object and remembers which ones it knew, so that a
+// misspelt key is reported instead of silently doing nothing.
+class SettingsReader {
+public:
+    explicit SettingsReader(const nlohmann::json& json)
+        : json(json)
+    {
+    }
+
+    template <typename T> bool Read(const char* key, T& target)
+    {
+        known.insert(key);
+        if (!json.contains(key)) {
+            return false;
+        }
         try {
             target = json.at(key).get<T>();
         } catch (const nlohmann::json::exception&) {
             throw std::invalid_argument(std::string("setting \"") + key + "\" has the wrong type");
         }
+        return true;
     }
+
+    bool Read(const char* key, std::filesystem::path& target)
+    {
+        std::string text;
+        if (!Read(key, text)) {
+            return false;
+        }
+        target = text;
+        return true;
+    }
+
+    void WarnAboutUnknownKeys() const
+    {
+        for (const auto& [key, value] : json.items()) {
+            if (!known.contains(key)) {
+                engine::Log::Warning("server: unknown setting \"" + key + "\" ignored");
+            }
+        }
+    }
+
+private:
+    const nlohmann::json& json;
+    std::set<std::string, std::less<>> known;
+};
+
+nlohmann::json ParseSettings(const std::string& jsonText)
+{
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(jsonText);
+    } catch (const nlohmann::json::parse_error& error) {
+        // The library's text starts with its own error id in brackets; the rest names the place.
+        std::string reason = error.what();
+        const auto bracket = reason.find("] ");
+        if (bracket != std::string::npos) {
+            reason = reason.substr(bracket + 2);
+        }
+        throw std::invalid_argument("settings are not valid JSON: " + reason);
+    }
+    if (!json.is_object()) {
+        throw std::invalid_argument("settings must be a JSON object");
+    }
+    return json;
 }
 
 } // namespace
@@ -36,64 +95,68 @@ ServerConfig ServerConfig::Load(const std::filesystem::path& file)
     std::stringstream text;
     text << in.rdbuf();
     ServerConfig config;
-    config.Apply(text.str());
+    try {
+        config.Apply(text.str());
+    } catch (const std::invalid_argument& error) {
+        throw std::invalid_argument("settings file " + file.string() + ": " + error.what());
+    }
     return config;
 }
 
 void ServerConfig::Apply(const std::string& jsonText)
 {
-    const auto json = nlohmann::json::parse(jsonText, nullptr, false);
-    if (!json.is_object()) {
-        throw std::invalid_argument("settings must be a JSON object");
-    }
-    Read(json, "bindAddress", bindAddress);
-    if (json.contains("port")) {
-        int value = 0;
-        Read(json, "port", value);
-        if (value < 0 || value > 65535) {
+    const auto json = ParseSettings(jsonText);
+    SettingsReader settings(json);
+    settings.Read("bindAddress", bindAddress);
+    int portValue = 0;
+    if (settings.Read("port", portValue)) {
+        if (portValue < 0 || portValue > 65535) {
             throw std::invalid_argument("setting \"port\" must be 0 to 65535");
         }
-        port = static_cast<std::uint16_t>(value);
+        port = static_cast<std::uint16_t>(portValue);
     }
-    std::string path;
-    if (json.contains("dataDir")) {
-        Read(json, "dataDir", path);
-        dataDir = path;
-    }
-    if (json.contains("bundlesDir")) {
-        Read(json, "bundlesDir", path);
-        bundlesDir = path;
-    }
-    if (json.contains("shippedBundlesDir")) {
-        Read(json, "shippedBundlesDir", path);
-        shippedBundlesDir = path;
-    }
-    Read(json, "threads", threads);
-    Read(json, "signingKey", signingKey);
-    Read(json, "authIssuer", authIssuer);
-    Read(json, "authAudience", authAudience);
-    Read(json, "identityIssuer", identityIssuer);
-    Read(json, "identityClientId", identityClientId);
-    Read(json, "tokenLifetimeSeconds", tokenLifetimeSeconds);
-    Read(json, "refreshLifetimeSeconds", refreshLifetimeSeconds);
-    Read(json, "idTokenLifetimeSeconds", idTokenLifetimeSeconds);
-    Read(json, "passwordIterations", passwordIterations);
-    if (json.contains("countryTable")) {
-        std::map<std::string, std::string> table;
-        Read(json, "countryTable", table);
+    settings.Read("dataDir", dataDir);
+    settings.Read("bundlesDir", bundlesDir);
+    settings.Read("shippedBundlesDir", shippedBundlesDir);
+    settings.Read("threads", threads);
+    settings.Read("signingKey", signingKey);
+    settings.Read("authIssuer", authIssuer);
+    settings.Read("authAudience", authAudience);
+    settings.Read("identityIssuer", identityIssuer);
+    settings.Read("identityClientId", identityClientId);
+    settings.Read("tokenLifetimeSeconds", tokenLifetimeSeconds);
+    settings.Read("refreshLifetimeSeconds", refreshLifetimeSeconds);
+    settings.Read("idTokenLifetimeSeconds", idTokenLifetimeSeconds);
+    settings.Read("passwordIterations", passwordIterations);
+    std::map<std::string, std::string> table;
+    if (settings.Read("countryTable", table)) {
         countryTable.assign(table.begin(), table.end());
     }
-    Read(json, "defaultCountry", defaultCountry);
-    Read(json, "maxMessageBytes", maxMessageBytes);
-    Read(json, "maxPendingRequests", maxPendingRequests);
-    Read(json, "maxSendQueueMessages", maxSendQueueMessages);
-    Read(json, "idleTimeoutSeconds", idleTimeoutSeconds);
-    Read(json, "maxHttpBodyBytes", maxHttpBodyBytes);
-    Read(json, "maxFileBytes", maxFileBytes);
-    Read(json, "maxSupportMessageBytes", maxSupportMessageBytes);
-    Read(json, "supportMessagesPerHour", supportMessagesPerHour);
-    if (threads < 1 || passwordIterations < 1 || tokenLifetimeSeconds < 1 || idleTimeoutSeconds < 1) {
-        throw std::invalid_argument("threads, passwordIterations, lifetimes and time-outs must be positive");
+    settings.Read("defaultCountry", defaultCountry);
+    settings.Read("publicUrl", publicUrl);
+    settings.Read("maxMessageBytes", maxMessageBytes);
+    settings.Read("maxPendingRequests", maxPendingRequests);
+    settings.Read("maxSendQueueMessages", maxSendQueueMessages);
+    settings.Read("maxSendQueueBytes", maxSendQueueBytes);
+    settings.Read("idleTimeoutSeconds", idleTimeoutSeconds);
+    settings.Read("maxHttpBodyBytes", maxHttpBodyBytes);
+    settings.Read("maxFileBytes", maxFileBytes);
+    settings.Read("maxSupportMessageBytes", maxSupportMessageBytes);
+    settings.Read("supportMessagesPerHour", supportMessagesPerHour);
+    settings.Read("hashingThreads", hashingThreads);
+    settings.Read("maxQueuedHashes", maxQueuedHashes);
+    settings.Read("rateLimitWindowSeconds", rateLimitWindowSeconds);
+    settings.Read("passwordAttemptsPerAddress", passwordAttemptsPerAddress);
+    settings.Read("passwordAttemptsPerAccount", passwordAttemptsPerAccount);
+    settings.Read("anonymousSignInsPerAddress", anonymousSignInsPerAddress);
+    settings.WarnAboutUnknownKeys();
+    if (threads < 1 || hashingThreads < 1 || passwordIterations < 1 || tokenLifetimeSeconds < 1
+        || idleTimeoutSeconds < 1 || rateLimitWindowSeconds < 1) {
+        throw std::invalid_argument(
+            "threads, hashingThreads, passwordIterations, lifetimes, time-outs and windows must be positive");
+    }
+    if (!publicUrl.empty() && !publicUrl.starts_with("http://") && !publicUrl.starts_with("https://")) {
+        throw std::invalid_argument("setting \"publicUrl\" must start with http:// or https://");
     }
 }
 

@@ -40,19 +40,37 @@ struct ServerConfig {
     std::vector<std::pair<std::string, std::string>> countryTable;
     std::string defaultCountry = "us";
 
+    // The address clients reach this server at ("https://games.example"), for the
+    // download addresses of stored files; empty: the address it listens on.
+    std::string publicUrl;
+
     std::size_t maxMessageBytes = 256 * 1024;
     std::size_t maxPendingRequests = 1024;
-    // Messages waiting to go out to one client; a client this far behind is dropped.
+    // Output waiting to go out to one client, in messages and in bytes; a client
+    // this far behind is dropped.
     std::size_t maxSendQueueMessages = 100000;
+    std::size_t maxSendQueueBytes = 4 * 1024 * 1024;
     int idleTimeoutSeconds = 60;
     std::size_t maxHttpBodyBytes = 2 * 1024 * 1024;
     std::size_t maxFileBytes = 1024 * 1024;
     std::size_t maxSupportMessageBytes = 4000;
     int supportMessagesPerHour = 10;
 
+    // Password hashes run on their own threads, with this many waiting at most;
+    // more are refused as too many requests.
+    int hashingThreads = 2;
+    std::size_t maxQueuedHashes = 32;
+    // Attempts per caller in each window: password checks (account sign-in and
+    // creation) per address and per account name, anonymous sign-ins per address.
+    int rateLimitWindowSeconds = 60;
+    int passwordAttemptsPerAddress = 20;
+    int passwordAttemptsPerAccount = 10;
+    int anonymousSignInsPerAddress = 60;
+
     // Reads a settings file over the defaults; throws with a clear message on a bad file.
     static ServerConfig Load(const std::filesystem::path& file);
-    // Applies the keys of a JSON object text over this config.
+    // Applies the keys of a JSON object text over this config. Throws on text that
+    // is not a JSON object or a value of the wrong kind; an unknown key is logged.
     void Apply(const std::string& jsonText);
 
     std::filesystem::path BundlesDir() const { return bundlesDir.empty() ? dataDir / "bundles" : bundlesDir; }

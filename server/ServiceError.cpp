@@ -42,6 +42,11 @@ ServiceError ServiceError::TooLarge(const std::string& message)
     return { protocol::ERROR_TOO_LARGE, protocol::CODE_GENERIC, 413, message };
 }
 
+ServiceError ServiceError::HeaderTooLarge(const std::string& message)
+{
+    return { protocol::ERROR_TOO_LARGE, protocol::CODE_GENERIC, 431, message };
+}
+
 ServiceError ServiceError::RateLimited(const std::string& message)
 {
     return { protocol::ERROR_RATE_LIMITED, protocol::CODE_GENERIC, 429, message };

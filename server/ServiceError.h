@@ -24,6 +24,7 @@ public:
     static ServiceError PermissionDenied(const std::string& message);
     static ServiceError NotFound(const std::string& message);
     static ServiceError TooLarge(const std::string& message);
+    static ServiceError HeaderTooLarge(const std::string& message);
     static ServiceError RateLimited(const std::string& message);
 
     const std::string& Kind() const { return kind; }

@@ -1,10 +1,7 @@
 // Starting, talking to and stopping the benchmark's server process.
 #include "BenchServerProcess.h"
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +13,7 @@
 
 #include "platform/backend/HttpClient.h"
 #include "platform/engine/Log.h"
-#include "server/Server.h"
-
-extern char** environ;
+#include "tests/server/ChildProcess.h"
 
 namespace benchserver {
 namespace {
@@ -47,17 +42,10 @@ void BenchServerProcess::ServeIfChild()
     RaiseDescriptorLimit();
     engine::Log::SetConsoleEnabled(false);
     server::ServerConfig config;
-    config.bindAddress = "127.0.0.1";
     config.dataDir = data;
     config.threads = 4;
     config.maxPendingRequests = 4096;
-    server::Server backend(config);
-    backend.Start(0);
-    std::printf("%u\n", static_cast<unsigned>(backend.Port()));
-    std::fflush(stdout);
-    char byte = 0;
-    while (::read(STDIN_FILENO, &byte, 1) > 0) { }
-    backend.Stop();
+    server::testing::ChildProcess::ServeUntilInputCloses(config);
     std::_Exit(0);
 }
 
@@ -68,50 +56,25 @@ BenchServerProcess::BenchServerProcess()
     std::random_device seed;
     dataDir
         = (std::filesystem::temp_directory_path() / ("bg-bench-server-" + std::to_string(seed()))).string();
-    int toChild[2];
-    int fromChild[2];
-    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
-        throw std::runtime_error("no pipes for the server process");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, toChild[1]);
-    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-    ::setenv(DATA_VARIABLE, dataDir.c_str(), 1);
-    char self[] = "/proc/self/exe";
-    char* argv[] = { self, nullptr };
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
-    ::unsetenv(DATA_VARIABLE);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    if (spawned != 0) {
-        throw std::runtime_error("cannot start the server process");
-    }
-    input = toChild[1];
-    FILE* output = ::fdopen(fromChild[0], "r");
-    unsigned value = 0;
-    if (!output || std::fscanf(output, "%u", &value) != 1) {
+    child = std::make_unique<server::testing::ChildProcess>(
+        server::testing::ChildProcess::Variables{ { DATA_VARIABLE, dataDir } });
+    const auto number = child->ReadValue("port", std::chrono::seconds(60));
+    if (!number || number->empty()) {
         throw std::runtime_error("the server process did not start");
     }
-    std::fclose(output);
-    port = static_cast<std::uint16_t>(value);
+    port = static_cast<std::uint16_t>(std::stoul(*number));
 }
 
 BenchServerProcess::~BenchServerProcess()
 {
-    ::close(input);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    child.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dataDir, ignored);
 }
 
 std::int64_t BenchServerProcess::ResidentBytes() const
 {
-    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    std::ifstream status("/proc/" + std::to_string(child->Pid()) + "/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("VmRSS:", 0) == 0) {

@@ -3,17 +3,20 @@
 // itself again with BG_BENCH_SERVER_DATA set, and that copy only serves.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace server::testing {
+class ChildProcess;
+}
 
 namespace benchserver {
 
 class BenchServerProcess {
 public:
     BenchServerProcess();
-    // Closes the child's input, which stops it, and waits for it.
+    // Stops the child and waits for it.
     ~BenchServerProcess();
     BenchServerProcess(const BenchServerProcess&) = delete;
     BenchServerProcess& operator=(const BenchServerProcess&) = delete;
@@ -28,10 +31,9 @@ public:
     static void ServeIfChild();
 
 private:
-    pid_t child = -1;
-    int input = -1;
-    std::uint16_t port = 0;
     std::string dataDir;
+    std::unique_ptr<server::testing::ChildProcess> child;
+    std::uint16_t port = 0;
 };
 
 } // namespace benchserver

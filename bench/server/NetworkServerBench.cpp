@@ -1,14 +1,18 @@
 // Network benchmarks of the backend over loopback: fan-out of one write to many
 // listening WebSocket clients, acknowledged writes per second of many writers,
 // and the server's memory per idle connection. Counts are smaller in sanitizer
-// builds so the short CTest run stays quick.
+// builds so the short CTest run stays quick. BG_BENCH_FAN_OUT_CLIENTS sets the
+// number of fan-out listeners (each needs a descriptor in both processes).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -27,7 +31,7 @@ constexpr int SCALE_DOWN = 20;
 constexpr int SCALE_DOWN = 1;
 #endif
 
-constexpr int FAN_OUT_CLIENTS = 10000 / SCALE_DOWN;
+constexpr int DEFAULT_FAN_OUT_CLIENTS = 10000 / SCALE_DOWN;
 constexpr int WRITERS = 100 / (SCALE_DOWN > 1 ? 5 : 1);
 constexpr int WRITES_PER_WRITER = 2000 / SCALE_DOWN;
 constexpr int WRITE_WINDOW = 32;
@@ -37,6 +41,21 @@ constexpr int CLIENT_THREADS = 4;
 constexpr auto DEADLINE = std::chrono::seconds(120);
 
 using Clock = std::chrono::steady_clock;
+
+int FanOutClients()
+{
+    const char* text = std::getenv("BG_BENCH_FAN_OUT_CLIENTS");
+    if (!text || *text == '\0') {
+        return DEFAULT_FAN_OUT_CLIENTS;
+    }
+    int count = 0;
+    const auto [end, error] = std::from_chars(text, text + std::strlen(text), count);
+    if (error != std::errc() || *end != '\0' || count < 1) {
+        throw std::invalid_argument(
+            std::string("BG_BENCH_FAN_OUT_CLIENTS must be a positive count: ") + text);
+    }
+    return count;
+}
 
 // Client sockets on a few threads, and a way to wait for a count to be reached.
 class ClientPool {
@@ -134,18 +153,19 @@ double Percentile(std::vector<double> samples, double fraction)
 
 void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
 {
+    const int clients = FanOutClients();
     BenchServerProcess server;
     const auto token = server.SignIn();
     std::atomic<int> listening{ 0 };
     std::atomic<int> delivered{ 0 };
     std::atomic<std::int64_t> round{ 0 };
     std::atomic<Clock::rep> sentAt{ 0 };
-    std::vector<double> latencies(FAN_OUT_CLIENTS);
+    std::vector<double> latencies(clients);
     std::vector<double> all;
     // Declared after what its callbacks use, so it stops first.
     ClientPool pool;
 
-    pool.Connect(FAN_OUT_CLIENTS, server.Port(), token, [&](BenchSocket& socket, const std::string& text) {
+    pool.Connect(clients, server.Port(), token, [&](BenchSocket& socket, const std::string& text) {
         const auto message = nlohmann::json::parse(text, nullptr, false);
         if (message.contains("id")) {
             pool.Bump(listening); // the listen's reply, with the initial value
@@ -154,7 +174,7 @@ void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
                 = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count()
                 - std::chrono::duration<double, std::milli>(Clock::duration(sentAt.load())).count();
             // Only the last delivery wakes the waiter, so the clients do not queue on its lock.
-            if (++delivered == FAN_OUT_CLIENTS) {
+            if (++delivered == clients) {
                 pool.Notify();
             }
         }
@@ -162,7 +182,7 @@ void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
     for (auto& socket : pool.sockets) {
         socket->Send(R"({"id":1,"op":"listen","listen":1,"path":"fan/value"})");
     }
-    pool.WaitFor([&] { return listening.load() == FAN_OUT_CLIENTS; });
+    pool.WaitFor([&] { return listening.load() == clients; });
 
     std::atomic<int> acknowledged{ 0 };
     ClientPool writerPool;
@@ -178,10 +198,10 @@ void BM_FanOutOneWriteToManyListeners(benchmark::State& state)
         writer.Send(nlohmann::json{
             { "id", value + 1 }, { "op", "set" }, { "path", "fan/value" }, { "value", value } }
                         .dump());
-        pool.WaitFor([&] { return delivered.load() == FAN_OUT_CLIENTS; });
+        pool.WaitFor([&] { return delivered.load() == clients; });
         all.insert(all.end(), latencies.begin(), latencies.end());
     }
-    state.counters["clients"] = FAN_OUT_CLIENTS;
+    state.counters["clients"] = clients;
     state.counters["deliveries"] = static_cast<double>(all.size());
     state.counters["p50_ms"] = Percentile(all, 0.50);
     state.counters["p99_ms"] = Percentile(all, 0.99);

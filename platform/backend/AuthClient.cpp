@@ -178,7 +178,7 @@ void AuthClient::LinkWithIdentity(const std::string& idToken, Done<UserPtr> done
 void AuthClient::GetToken(bool forceRefresh, Done<std::string> done)
 {
     Credentials current;
-    std::int64_t now = 0;
+    std::string uid;
     {
         const std::lock_guard lock(mutex);
         if (!user) {
@@ -187,25 +187,45 @@ void AuthClient::GetToken(bool forceRefresh, Done<std::string> done)
                     { HostedServiceErrorKind::NotSignedIn, 1, "no user is signed in" }));
         }
         current = credentials;
-        now = nowSeconds();
-    }
-    if (!forceRefresh && !current.token.empty() && current.expiresAt - REFRESH_MARGIN_SECONDS > now) {
-        return Complete(mainThread, done, HostedResult<std::string>::Success(current.token));
+        if (!forceRefresh && !current.token.empty()
+            && current.expiresAt - REFRESH_MARGIN_SECONDS > nowSeconds()) {
+            return Complete(mainThread, done, HostedResult<std::string>::Success(current.token));
+        }
+        // One refresh at a time: callers meanwhile (each database connection) share its outcome.
+        refreshWaiters.push_back(std::move(done));
+        if (refreshWaiters.size() > 1) {
+            return;
+        }
+        uid = user->uid;
     }
     Post(protocol::AUTH_REFRESH,
         nlohmann::json{ { protocol::KEY_REFRESH_TOKEN, current.refreshToken } }.dump(), "",
-        [this, done](const WebResponse& response) {
-            if (response.IsConnectionError() || response.status != 200) {
-                return Complete(mainThread, done,
-                    HostedResult<std::string>::Failure(HostedServiceError::FromResponse(response)));
-            }
-            if (!Accept(response.body)) {
-                return Complete(mainThread, done,
-                    HostedResult<std::string>::Failure(
-                        { HostedServiceErrorKind::Failed, 1, "unreadable token reply" }));
-            }
-            Complete(mainThread, done, HostedResult<std::string>::Success(Token()));
-        });
+        [this, uid](const WebResponse& response) { FinishRefresh(uid, response); });
+}
+
+void AuthClient::FinishRefresh(const std::string& uid, const WebResponse& response)
+{
+    auto result = HostedResult<std::string>::Failure(HostedServiceError::FromResponse(response));
+    if (!response.IsConnectionError() && response.status == 200) {
+        // A sign-out or another sign-in meanwhile wins over this late reply.
+        if (UserId() != uid) {
+            result = HostedResult<std::string>::Failure(
+                { HostedServiceErrorKind::NotSignedIn, 1, "the user signed out during the refresh" });
+        } else if (!Accept(response.body)) {
+            result = HostedResult<std::string>::Failure(
+                { HostedServiceErrorKind::Failed, 1, "unreadable token reply" });
+        } else {
+            result = HostedResult<std::string>::Success(Token());
+        }
+    }
+    std::vector<Done<std::string>> waiters;
+    {
+        const std::lock_guard lock(mutex);
+        waiters.swap(refreshWaiters);
+    }
+    for (const auto& waiter : waiters) {
+        Complete(mainThread, waiter, result);
+    }
 }
 
 void AuthClient::Reload(Done<UserPtr> done)

@@ -49,7 +49,8 @@ public:
 
     // While a user is signed in, completes with that user (no new account).
     void SignInAnonymously(Done<UserPtr> done);
-    // A token, refreshed when forced or about to expire.
+    // A token, refreshed when forced or about to expire. Safe from any thread;
+    // calls while a refresh is in flight wait for it instead of starting another.
     void GetToken(bool forceRefresh, Done<std::string> done);
     // Asks the service whether the user still exists and is enabled.
     void Reload(Done<UserPtr> done);
@@ -77,6 +78,8 @@ private:
         const std::string& route, const std::string& body, const std::string& token, Done<UserPtr> done);
     // Takes a session reply; a different uid makes a new user object.
     UserPtr Accept(const std::string& body);
+    // Completes every caller waiting for the refresh started for uid.
+    void FinishRefresh(const std::string& uid, const WebResponse& response);
     void SetSignedOut();
     void NotifyState();
     void Persist() const;
@@ -93,6 +96,7 @@ private:
     Credentials credentials;
     std::map<int, StateListener> listeners;
     int nextListener = 1;
+    std::vector<Done<std::string>> refreshWaiters;
 };
 
 } // namespace backend

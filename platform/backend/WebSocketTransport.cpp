@@ -1,5 +1,6 @@
 // Connection loop of the WebSocket transport on its own network thread: resolve,
 // connect, handshake, sign in, then read; on any failure wait and start over.
+// A timer asks for a fresh token ahead of the sign-in's end.
 #include "platform/backend/WebSocketTransport.h"
 
 #include <algorithm>
@@ -30,19 +31,24 @@ namespace {
 // database requests use integers.
 constexpr const char* AUTH_ID = "auth";
 constexpr const char* SIGNED_OUT_AUTH_ID = "auth-signed-out";
+// A failed refresh is tried again while at least this much of the sign-in is left.
+constexpr auto MIN_REFRESH_RETRY = std::chrono::seconds(1);
 
 } // namespace
 
 class WebSocketTransport::Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(const Options& options, TokenProvider tokens, std::atomic<bool>& connected, Handlers handlers)
+    Connection(const Options& options, TokenProvider tokens, TokenRefresher refresher,
+        std::atomic<bool>& connected, Handlers handlers)
         : options(options)
         , address(ServerAddress::Parse(options.serverUrl))
         , tokens(std::move(tokens))
+        , refresher(std::move(refresher))
         , connected(connected)
         , handlers(std::move(handlers))
         , resolver(io)
         , timer(io)
+        , refreshTimer(io)
         , backoff(options.initialBackoff)
     {
     }
@@ -75,6 +81,7 @@ public:
         asio::post(io, [self = shared_from_this()] {
             self->stopping = true;
             self->timer.cancel();
+            self->refreshTimer.cancel();
             self->resolver.cancel();
             self->Drop();
         });
@@ -180,6 +187,11 @@ private:
                 // A stale token: the database answers as for a signed-out user until the next sign-in.
                 engine::Log::Warning("database connection: the server refused the sign-in");
             }
+            if (message.value("ok", false) && message.contains(protocol::KEY_EXPIRES_IN_MS)
+                && message[protocol::KEY_EXPIRES_IN_MS].is_number_integer()) {
+                ScheduleRefresh(
+                    std::chrono::milliseconds(message[protocol::KEY_EXPIRES_IN_MS].get<std::int64_t>()));
+            }
             if (!signedIn) {
                 signedIn = true;
                 backoff = options.initialBackoff;
@@ -228,9 +240,64 @@ private:
             });
     }
 
+    // The server signed this connection in for timeLeft: get a fresh token before it runs out.
+    void ScheduleRefresh(std::chrono::milliseconds timeLeft)
+    {
+        signInEnds = std::chrono::steady_clock::now() + timeLeft;
+        WaitToRefresh(timeLeft > options.refreshAhead ? timeLeft - options.refreshAhead : timeLeft / 2);
+    }
+
+    void WaitToRefresh(std::chrono::milliseconds delay)
+    {
+        refreshTimer.expires_after(delay);
+        refreshTimer.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error) {
+                self->Refresh();
+            }
+        });
+    }
+
+    void Refresh()
+    {
+        if (!refresher || !open) {
+            return;
+        }
+        // The answer may come after this connection is gone: it holds no reference to it.
+        std::weak_ptr<Connection> weak = shared_from_this();
+        refresher([weak](bool refreshed) {
+            if (const auto self = weak.lock()) {
+                asio::post(self->io, [weak, refreshed] {
+                    if (const auto current = weak.lock()) {
+                        current->OnRefreshed(refreshed);
+                    }
+                });
+            }
+        });
+    }
+
+    void OnRefreshed(bool refreshed)
+    {
+        if (!open || stopping) {
+            return;
+        }
+        if (refreshed) {
+            // The reply to this sign-in sets the next refresh.
+            Write(AuthMessage());
+            return;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            signInEnds - std::chrono::steady_clock::now());
+        if (left > MIN_REFRESH_RETRY) {
+            WaitToRefresh(left / 2);
+        } else {
+            engine::Log::Warning("database connection: no fresh token before the sign-in ended");
+        }
+    }
+
     // Ends the current attempt: closes its socket so its pending operations finish.
     void Drop()
     {
+        refreshTimer.cancel();
         if (socket) {
             beast::error_code ignored;
             beast::get_lowest_layer(*socket).socket().close(ignored);
@@ -266,11 +333,14 @@ private:
     Options options;
     ServerAddress address;
     TokenProvider tokens;
+    TokenRefresher refresher;
     std::atomic<bool>& connected;
     Handlers handlers;
     asio::io_context io;
     asio::ip::tcp::resolver resolver;
     asio::steady_timer timer;
+    asio::steady_timer refreshTimer;
+    std::chrono::steady_clock::time_point signInEnds;
     std::shared_ptr<Stream> socket;
     beast::flat_buffer buffer;
     std::deque<std::string> outgoing;
@@ -281,9 +351,10 @@ private:
     bool stopping = false;
 };
 
-WebSocketTransport::WebSocketTransport(Options options, TokenProvider tokens)
+WebSocketTransport::WebSocketTransport(Options options, TokenProvider tokens, TokenRefresher refresher)
     : options(std::move(options))
     , tokens(std::move(tokens))
+    , refresher(std::move(refresher))
 {
     ServerAddress::Parse(this->options.serverUrl);
 }
@@ -298,7 +369,7 @@ void WebSocketTransport::Start(Handlers handlers)
     if (connection) {
         throw std::logic_error("the transport is already started");
     }
-    connection = std::make_shared<Connection>(options, tokens, connected, std::move(handlers));
+    connection = std::make_shared<Connection>(options, tokens, refresher, connected, std::move(handlers));
     connection->Begin();
     network = std::thread([connection = connection] {
         engine::RunGuarded("database network thread", [&] { connection->Run(); });

@@ -26,6 +26,8 @@ inline constexpr const char* KEY_UID = "uid";
 inline constexpr const char* KEY_TOKEN = "token";
 inline constexpr const char* KEY_REFRESH_TOKEN = "refreshToken";
 inline constexpr const char* KEY_EXPIRES_AT = "expiresAt";
+// In a socket's sign-in reply: how long the sign-in lasts, in milliseconds.
+inline constexpr const char* KEY_EXPIRES_IN_MS = "expiresInMs";
 inline constexpr const char* KEY_ANONYMOUS = "anonymous";
 inline constexpr const char* KEY_PROVIDERS = "providers";
 inline constexpr const char* KEY_ID_TOKEN = "idToken";

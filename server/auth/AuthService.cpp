@@ -97,13 +97,20 @@ AuthService::UserState AuthService::StateOf(const std::string& uid, std::optiona
 
 std::string AuthService::VerifiedUid(const std::string& token, const std::string& audience)
 {
+    return VerifiedGrant(token, audience).uid;
+}
+
+AccessGrant AuthService::VerifiedGrant(const std::string& token, const std::string& audience)
+{
     const auto verified = signer.Verify(token, config.authIssuer, audience, clock.NowSeconds());
     if (verified.check != TokenCheck::Valid || !verified.claims.contains("sub")
-        || !verified.claims["sub"].is_string()) {
+        || !verified.claims["sub"].is_string() || !verified.claims.contains("exp")
+        || !verified.claims["exp"].is_number_integer()) {
         throw ServiceError::UserInvalid("the credential is invalid or has expired");
     }
-    const auto uid = verified.claims["sub"].get<std::string>();
-    switch (StateOf(uid)) {
+    AccessGrant grant{ verified.claims["sub"].get<std::string>(),
+        verified.claims["exp"].get<std::int64_t>() };
+    switch (StateOf(grant.uid)) {
     case UserState::Missing:
         throw ServiceError::UserInvalid("the user no longer exists");
     case UserState::Disabled:
@@ -111,7 +118,7 @@ std::string AuthService::VerifiedUid(const std::string& token, const std::string
     case UserState::Active:
         break;
     }
-    return uid;
+    return grant;
 }
 
 std::string AuthService::IdentitySubject(const std::string& idToken)
@@ -197,8 +204,14 @@ AuthSession AuthService::LinkWithIdentity(const std::string& token, const std::s
 
 std::optional<std::string> AuthService::VerifyAccessToken(const std::string& token)
 {
+    const auto grant = VerifyAccess(token);
+    return grant ? std::optional<std::string>(grant->uid) : std::nullopt;
+}
+
+std::optional<AccessGrant> AuthService::VerifyAccess(const std::string& token)
+{
     try {
-        return VerifiedUid(token, config.authAudience);
+        return VerifiedGrant(token, config.authAudience);
     } catch (const ServiceError&) {
         return std::nullopt;
     }

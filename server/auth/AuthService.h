@@ -26,6 +26,12 @@ struct AuthSession {
     bool created = false;
 };
 
+// What a valid access token grants: its user, until its expiry.
+struct AccessGrant {
+    std::string uid;
+    std::int64_t expiresAtSeconds = 0;
+};
+
 struct AuthUser {
     std::string uid;
     bool anonymous = true;
@@ -51,6 +57,8 @@ public:
 
     // The user id of a valid access token of a user that still exists and is enabled.
     std::optional<std::string> VerifyAccessToken(const std::string& token);
+    // The same, with the token's expiry.
+    std::optional<AccessGrant> VerifyAccess(const std::string& token);
 
     void SetDisabled(const std::string& uid, bool disabled);
     void DeleteUser(const std::string& uid);
@@ -61,6 +69,7 @@ private:
     AuthSession IssueSession(const std::string& uid, bool created);
     std::string CreateUser(const std::optional<std::string>& identitySubject);
     std::string VerifiedUid(const std::string& token, const std::string& audience);
+    AccessGrant VerifiedGrant(const std::string& token, const std::string& audience);
     std::string IdentitySubject(const std::string& idToken);
     UserState StateOf(const std::string& uid, std::optional<std::string>* subject = nullptr);
     void NotifyCreated(const std::string& uid);

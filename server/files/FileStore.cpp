@@ -1,10 +1,15 @@
-// Blobs are written to a temporary name and renamed, so a reader never sees half a file.
+// Blobs are written to a temporary name and renamed, so a reader never sees half a
+// file; what a kill left behind (a partial upload, a blob no path refers to) goes at start-up.
 #include "server/files/FileStore.h"
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <string_view>
 
+#include "platform/engine/Log.h"
 #include "platform/realtime/HostedServiceProtocol.h"
 #include "server/Clock.h"
 #include "server/SecureRandom.h"
@@ -18,6 +23,15 @@ namespace {
 
 constexpr std::size_t BLOB_NAME_BYTES = 16;
 constexpr std::size_t TOKEN_BYTES = 24;
+// An upload is written under this suffix and renamed once complete.
+constexpr std::string_view PART_SUFFIX = ".part";
+
+bool IsBlobName(std::string_view name)
+{
+    return name.size() == BLOB_NAME_BYTES * 2 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+}
 
 bool IsParticipant(const std::string& chatId, const std::string& uid)
 {
@@ -42,6 +56,36 @@ FileStore::FileStore(
     db.Exec(
         "CREATE TABLE IF NOT EXISTS files (path TEXT PRIMARY KEY, owner TEXT NOT NULL, blob TEXT NOT NULL, "
         "token TEXT UNIQUE NOT NULL, size INTEGER NOT NULL, created_ms INTEGER NOT NULL)");
+    RemoveLeftovers();
+}
+
+void FileStore::RemoveLeftovers()
+{
+    // Called before any request, with the lock held: nothing is being uploaded now.
+    std::set<std::string> referenced;
+    SqliteStatement select(db, "SELECT blob FROM files");
+    while (select.Step()) {
+        referenced.insert(select.Text(0));
+    }
+    int unfinished = 0;
+    int unreferenced = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(blobDir)) {
+        const std::string name = entry.path().filename().string();
+        const bool partial = name.ends_with(PART_SUFFIX);
+        const std::string blob = partial ? name.substr(0, name.size() - PART_SUFFIX.size()) : name;
+        // Only names this store makes; anything else in the folder is not ours to remove.
+        if (!entry.is_regular_file() || !IsBlobName(blob) || (!partial && referenced.contains(blob))) {
+            continue;
+        }
+        std::error_code error;
+        if (std::filesystem::remove(entry.path(), error)) {
+            ++(partial ? unfinished : unreferenced);
+        }
+    }
+    if (unfinished + unreferenced > 0) {
+        engine::Log::Info("files: removed " + std::to_string(unfinished) + " unfinished uploads and "
+            + std::to_string(unreferenced) + " unreferenced blobs");
+    }
 }
 
 void FileStore::Check(const std::string& uid, const std::string& path, Access access) const
@@ -74,7 +118,7 @@ std::string FileStore::Put(
     const bool writeOnce = path.rfind("vc/", 0) == 0;
     const std::string blob = SecureRandom::Hex(BLOB_NAME_BYTES);
     const std::string token = SecureRandom::Hex(TOKEN_BYTES);
-    const auto temporary = blobDir / (blob + ".part");
+    const auto temporary = blobDir / (blob + std::string(PART_SUFFIX));
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

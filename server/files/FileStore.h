@@ -2,6 +2,7 @@
 // blob mapping and each file's unguessable download token in SQLite. Access:
 // voice clips "vc/<sender>/<chatId>/<msgId>" for the chat's participants
 // (written once, by the sender), "users/<uid>/..." written by that user.
+// Opening the store removes what an interrupted upload left behind.
 #pragma once
 
 #include <filesystem>
@@ -29,6 +30,8 @@ private:
     // Throws ServiceError unless the user may do this on the path.
     void Check(const std::string& uid, const std::string& path, Access access) const;
     std::string ReadBlob(const std::string& blob) const;
+    // Removes partial uploads and blobs that no stored path refers to.
+    void RemoveLeftovers();
 
     SqliteConnection& db;
     std::filesystem::path blobDir;

@@ -40,4 +40,28 @@ bool PathRules::IsValidUid(std::string_view uid)
     });
 }
 
+std::optional<std::filesystem::path> PathRules::ResolveInside(
+    const std::filesystem::path& folder, const std::vector<std::string>& segments)
+{
+    std::error_code error;
+    const auto root = std::filesystem::canonical(folder, error);
+    if (error) {
+        return std::nullopt;
+    }
+    auto file = root;
+    for (const auto& segment : segments) {
+        file /= segment;
+    }
+    // A link anywhere on the way (a linked folder too) may lead out: judge where it really ends.
+    file = std::filesystem::canonical(file, error);
+    if (error || !std::filesystem::is_regular_file(file, error)) {
+        return std::nullopt;
+    }
+    const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    if (rootEnd != root.end() || fileAt == file.end()) {
+        return std::nullopt;
+    }
+    return file;
+}
+
 } // namespace server

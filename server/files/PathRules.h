@@ -2,6 +2,8 @@
 // names): allowed characters, a length cap, no empty, "." or ".." segment.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,10 @@ public:
     static std::vector<std::string> Split(std::string_view path);
     // User ids are letters and digits only.
     static bool IsValidUid(std::string_view uid);
+    // The regular file that segments name below folder, with every link on the way
+    // resolved; empty when there is none or it lies outside the folder.
+    static std::optional<std::filesystem::path> ResolveInside(
+        const std::filesystem::path& folder, const std::vector<std::string>& segments);
 };
 
 } // namespace server

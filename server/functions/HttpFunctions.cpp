@@ -126,18 +126,14 @@ void HttpFunctions::AddRoutes(HttpRouter& router)
             if (segments.empty()) {
                 throw ServiceError::NotFound("no such bundle");
             }
-            auto file = bundlesDir;
-            for (const auto& segment : segments) {
-                file /= segment;
-            }
-            // Only regular files, never a link that could point outside the folder.
-            if (std::filesystem::is_symlink(file) || !std::filesystem::is_regular_file(file)) {
+            const auto file = PathRules::ResolveInside(bundlesDir, segments);
+            if (!file) {
                 throw ServiceError::NotFound("no such bundle");
             }
-            std::ifstream in(file, std::ios::binary);
+            std::ifstream in(*file, std::ios::binary);
             std::stringstream bytes;
             bytes << in.rdbuf();
-            const bool json = file.extension() == ".json";
+            const bool json = file->extension() == ".json";
             return HttpResponse::Bytes(bytes.str(), json ? "application/json" : "application/octet-stream");
         });
 }

@@ -74,10 +74,4 @@ std::string HttpRequest::BearerToken() const
     return value.rfind(PREFIX, 0) == 0 ? value.substr(PREFIX.size()) : std::string();
 }
 
-std::string HttpRequest::BaseUrl() const
-{
-    const std::string host = Header("host");
-    return "http://" + (host.empty() ? std::string("127.0.0.1") : host);
-}
-
 } // namespace server

@@ -20,8 +20,6 @@ struct HttpRequest {
     std::string Header(const std::string& lowerCaseName) const;
     // The token of an "Authorization: Bearer <token>" header, else empty.
     std::string BearerToken() const;
-    // "http://<Host header>", the address clients reached this server at.
-    std::string BaseUrl() const;
 
     static bool PercentDecode(const std::string& text, std::string& out, bool plusIsSpace);
 };

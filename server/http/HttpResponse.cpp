@@ -32,4 +32,11 @@ HttpResponse HttpResponse::Error(const ServiceError& error)
         error.HttpStatus());
 }
 
+HttpResponse HttpResponse::AfterHashing(std::function<HttpResponse()> work)
+{
+    HttpResponse response;
+    response.hashingWork = std::move(work);
+    return response;
+}
+
 } // namespace server

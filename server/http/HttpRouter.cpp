@@ -25,19 +25,24 @@ HttpResponse HttpRouter::Handle(const HttpRequest& request) const
         if (route.method != request.method && !(route.method == "GET" && request.method == "HEAD")) {
             continue;
         }
-        try {
-            return route.handler(request);
-        } catch (const ServiceError& error) {
-            return HttpResponse::Error(error);
-        } catch (const std::exception& error) {
-            engine::Log::Error("http: " + request.method + " " + request.path + " failed: " + error.what());
-            return HttpResponse::Error(ServiceError("internal", 1, 500, "internal error"));
-        }
+        return Guard(request, [&] { return route.handler(request); });
     }
     if (pathKnown) {
         return HttpResponse::Error(ServiceError("invalid-argument", 1, 405, "method not allowed"));
     }
     return HttpResponse::Error(ServiceError::NotFound("no such route"));
+}
+
+HttpResponse HttpRouter::Guard(const HttpRequest& request, const std::function<HttpResponse()>& work)
+{
+    try {
+        return work();
+    } catch (const ServiceError& error) {
+        return HttpResponse::Error(error);
+    } catch (const std::exception& error) {
+        engine::Log::Error("http: " + request.method + " " + request.path + " failed: " + error.what());
+        return HttpResponse::Error(ServiceError("internal", 1, 500, "internal error"));
+    }
 }
 
 } // namespace server

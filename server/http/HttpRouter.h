@@ -19,6 +19,10 @@ public:
     void Add(std::string method, std::string path, Match match, Handler handler);
     HttpResponse Handle(const HttpRequest& request) const;
 
+    // The routes' error boundary around work done for request (a handler, a
+    // reply's hashing work).
+    static HttpResponse Guard(const HttpRequest& request, const std::function<HttpResponse()>& work);
+
 private:
     struct Route {
         std::string method;

@@ -1,8 +1,10 @@
-// Request loop of an HTTP connection. Routes may block (hashing, SQLite), so they
-// run on the worker pool and the reply is written back on the connection's strand.
+// Request loop of an HTTP connection. Routes may block (SQLite), so they run on
+// the worker pool, a password hash on the hashing pool (refused when that is
+// full), and the reply is written back on the connection's strand.
 #include "server/http/HttpSession.h"
 
 #include <algorithm>
+#include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -12,6 +14,7 @@
 #include "platform/realtime/HostedServiceProtocol.h"
 #include "server/ServerConfig.h"
 #include "server/ServiceError.h"
+#include "server/http/BoundedPool.h"
 #include "server/http/HttpRequest.h"
 #include "server/http/HttpResponse.h"
 #include "server/http/HttpRouter.h"
@@ -26,6 +29,9 @@ namespace http = beast::http;
 namespace {
 
 constexpr auto REQUEST_TIMEOUT = std::chrono::seconds(30);
+// How long the rest of a refused request is read and dropped after the reply.
+constexpr auto DISCARD_TIMEOUT = std::chrono::seconds(2);
+constexpr std::size_t MAX_HEADER_BYTES = 16 * 1024;
 
 HttpRequest ToRequest(
     const http::request<http::string_body>& raw, const std::string& remoteAddress, bool& valid)
@@ -76,7 +82,7 @@ void HttpSession::Read()
 {
     parser.emplace();
     parser->body_limit(context.config.maxHttpBodyBytes);
-    parser->header_limit(16 * 1024);
+    parser->header_limit(MAX_HEADER_BYTES);
     stream.expires_after(REQUEST_TIMEOUT);
     http::async_read(stream, buffer, *parser,
         [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnRead(error); });
@@ -84,11 +90,20 @@ void HttpSession::Read()
 
 void HttpSession::OnRead(beast::error_code error)
 {
-    if (error == http::error::body_limit) {
-        http::response<http::string_body> response{ http::status::payload_too_large, 11 };
+    if (error == http::error::body_limit || error == http::error::header_limit) {
+        // Answered, not just dropped, so the caller learns why; the rest of the request is not read.
+        const bool body = error == http::error::body_limit;
+        http::response<http::string_body> response{
+            body ? http::status::payload_too_large : http::status::request_header_fields_too_large, 11
+        };
         response.set(http::field::content_type, "application/json");
-        response.body() = HttpResponse::Error(ServiceError::TooLarge("the request body is too large")).body;
+        response.body()
+            = HttpResponse::Error(body ? ServiceError::TooLarge("the request body is too large")
+                                       : ServiceError::HeaderTooLarge("the request header is too large"))
+                  .body;
         response.keep_alive(false);
+        response.prepare_payload();
+        discardRest = true;
         Respond(std::move(response));
         return;
     }
@@ -111,30 +126,42 @@ void HttpSession::OnRead(beast::error_code error)
     }
     bool valid = true;
     auto request = ToRequest(raw, remoteAddress, valid);
-    const bool keepAlive = raw.keep_alive();
-    const unsigned version = raw.version();
-    boost::asio::post(context.work,
-        [self = shared_from_this(), request = std::move(request), valid, keepAlive, version,
-            head = raw.method() == http::verb::head] {
-            const auto reply = valid
-                ? self->context.router.Handle(request)
-                : HttpResponse::Error(ServiceError::InvalidArgument("bad request target"));
-            http::response<http::string_body> response{ static_cast<http::status>(reply.status), version };
-            if (!reply.contentType.empty()) {
-                response.set(http::field::content_type, reply.contentType);
+    const ReplyForm form{ raw.keep_alive(), raw.version(), raw.method() == http::verb::head };
+    boost::asio::post(context.work, [self = shared_from_this(), request = std::move(request), valid, form] {
+        auto reply = valid ? self->context.router.Handle(request)
+                           : HttpResponse::Error(ServiceError::InvalidArgument("bad request target"));
+        if (reply.hashingWork) {
+            auto work = std::move(reply.hashingWork);
+            const bool queued = self->context.hashing.TryPost(
+                [self, request, work, form] { self->Reply(HttpRouter::Guard(request, work), form); });
+            if (queued) {
+                return;
             }
-            for (const auto& [name, value] : reply.headers) {
-                response.set(name, value);
-            }
-            response.keep_alive(keepAlive);
-            if (head) {
-                response.content_length(reply.body.size());
-            } else {
-                response.body() = reply.body;
-                response.prepare_payload();
-            }
-            boost::asio::post(self->stream.get_executor(),
-                [self, response = std::move(response)]() mutable { self->Respond(std::move(response)); });
+            reply = HttpResponse::Error(ServiceError::RateLimited("too many requests, try again later"));
+        }
+        self->Reply(reply, form);
+    });
+}
+
+void HttpSession::Reply(const HttpResponse& reply, ReplyForm form)
+{
+    http::response<http::string_body> response{ static_cast<http::status>(reply.status), form.version };
+    if (!reply.contentType.empty()) {
+        response.set(http::field::content_type, reply.contentType);
+    }
+    for (const auto& [name, value] : reply.headers) {
+        response.set(name, value);
+    }
+    response.keep_alive(form.keepAlive);
+    if (form.head) {
+        response.content_length(reply.body.size());
+    } else {
+        response.body() = reply.body;
+        response.prepare_payload();
+    }
+    boost::asio::post(
+        stream.get_executor(), [self = shared_from_this(), response = std::move(response)]() mutable {
+            self->Respond(std::move(response));
         });
 }
 
@@ -147,9 +174,25 @@ void HttpSession::Respond(http::response<http::string_body> response)
             if (error || !shared->keep_alive()) {
                 beast::error_code ignored;
                 self->stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+                if (!error && self->discardRest) {
+                    self->stream.expires_after(DISCARD_TIMEOUT);
+                    self->Discard();
+                }
                 return;
             }
             self->Read();
+        });
+}
+
+void HttpSession::Discard()
+{
+    // Closing with unread input would reset the connection and could lose the reply on its way.
+    auto scratch = std::make_shared<std::array<char, 4096>>();
+    stream.async_read_some(boost::asio::buffer(*scratch),
+        [self = shared_from_this(), scratch](beast::error_code error, std::size_t) {
+            if (!error) {
+                self->Discard();
+            }
         });
 }
 

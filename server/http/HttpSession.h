@@ -1,6 +1,6 @@
-// One HTTP/1.1 connection: reads requests (header and body capped), runs the
-// route on the worker pool, writes the reply, and hands a WebSocket upgrade of
-// the socket path to a WebSocketSession.
+// One HTTP/1.1 connection: reads requests (header and body capped, an oversized
+// one answered 431 or 413), runs the route on the worker pool, writes the reply,
+// and hands a WebSocket upgrade of the socket path to a WebSocketSession.
 #pragma once
 
 #include <boost/beast/core.hpp>
@@ -11,6 +11,7 @@
 
 #include "server/ServerContext.h"
 #include "server/http/ClosableSession.h"
+#include "server/http/HttpResponse.h"
 
 namespace server {
 
@@ -23,9 +24,20 @@ public:
     void Close() override;
 
 private:
+    // What of the request shapes its reply.
+    struct ReplyForm {
+        bool keepAlive = false;
+        unsigned version = 11;
+        bool head = false;
+    };
+
     void Read();
     void OnRead(boost::beast::error_code error);
+    // From any thread: sends the route's reply from the connection's strand.
+    void Reply(const HttpResponse& reply, ReplyForm form);
     void Respond(boost::beast::http::response<boost::beast::http::string_body> response);
+    // Reads and drops what the client still sends, until it closes or a time-out.
+    void Discard();
 
     boost::beast::tcp_stream stream;
     boost::beast::flat_buffer buffer;
@@ -33,6 +45,8 @@ private:
     const ServerContext& context;
     std::uint64_t registryId = 0;
     std::string remoteAddress;
+    // The request was refused before it was read to its end.
+    bool discardRest = false;
 };
 
 } // namespace server

@@ -7,13 +7,14 @@ bool RateLimiter::Allow(const std::string& key)
 {
     const auto now = clock.NowMs();
     const std::lock_guard lock(mutex);
-    // Keep the table small: forget windows that have ended.
-    for (auto it = windows.begin(); it != windows.end();) {
-        it = now - it->second.start >= windowMs ? windows.erase(it) : std::next(it);
+    // Keep the table small: forget ended windows once per window length, not on every call.
+    if (now - lastSweepMs >= windowMs) {
+        std::erase_if(windows, [&](const auto& entry) { return now - entry.second.start >= windowMs; });
+        lastSweepMs = now;
     }
     auto& window = windows[key];
-    if (window.count == 0) {
-        window.start = now;
+    if (window.count == 0 || now - window.start >= windowMs) {
+        window = { now, 0 };
     }
     if (window.count >= limit) {
         return false;

@@ -33,6 +33,7 @@ private:
     const Clock& clock;
     std::mutex mutex;
     std::map<std::string, Window> windows;
+    std::int64_t lastSweepMs = 0;
 };
 
 } // namespace server

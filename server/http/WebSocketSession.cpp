@@ -1,5 +1,6 @@
 // Message loop of a server-side WebSocket. Bad messages get an error reply and
-// the connection goes on; an oversized one or a stalled reader ends only this connection.
+// the connection goes on; an oversized one or a reader that lets its output pile
+// up past the limits ends only this connection.
 #include "server/http/WebSocketSession.h"
 
 #include <boost/asio/dispatch.hpp>
@@ -9,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/realtime/DatabaseProtocol.h"
 #include "platform/realtime/HostedServiceProtocol.h"
+#include "server/Clock.h"
 #include "server/ServerConfig.h"
 #include "server/auth/AuthService.h"
 #include "server/http/SessionRegistry.h"
@@ -33,6 +35,7 @@ WebSocketSession::WebSocketSession(
     : socket(std::move(stream))
     , context(context)
     , instance(std::move(instance))
+    , expiry(socket.get_executor())
 {
 }
 
@@ -137,8 +140,9 @@ void WebSocketSession::HandleText(const std::string& text)
         Authenticate(message);
         return;
     }
-    if (uid.empty()) {
-        SendError(id, realtime::DatabaseErrorKind::PermissionDenied, "sign in first");
+    if (EndExpiredSignIn() || uid.empty()) {
+        SendError(id, realtime::DatabaseErrorKind::PermissionDenied,
+            signedInUntilMs > 0 ? "the sign-in has expired; sign in again" : "sign in first");
         return;
     }
     if (!id.is_number_integer()) {
@@ -162,20 +166,52 @@ void WebSocketSession::Authenticate(const nlohmann::json& message)
     const auto token = message.contains(protocol::KEY_TOKEN) && message[protocol::KEY_TOKEN].is_string()
         ? message[protocol::KEY_TOKEN].get<std::string>()
         : std::string();
-    const auto verified = context.auth.VerifyAccessToken(token);
-    if (!verified) {
+    const auto grant = context.auth.VerifyAccess(token);
+    if (!grant) {
         SendError(
             id, realtime::DatabaseErrorKind::PermissionDenied, "the credential is invalid or has expired");
         return;
     }
     // A refreshed token of the same user keeps the session and its listens.
-    if (*verified != uid) {
-        uid = *verified;
+    if (grant->uid != uid) {
+        uid = grant->uid;
         database->SetUserId(uid);
     }
+    signedInUntilMs = grant->expiresAtSeconds * 1000;
+    WatchExpiry();
     Send(nlohmann::json{ { realtime::DatabaseProtocol::ID, id }, { realtime::DatabaseProtocol::OK, true },
-             { protocol::KEY_UID, uid } },
+             { protocol::KEY_UID, uid },
+             { protocol::KEY_EXPIRES_IN_MS,
+                 std::max<std::int64_t>(signedInUntilMs - context.clock.NowMs(), 0) } },
         Kind::Event);
+}
+
+bool WebSocketSession::EndExpiredSignIn()
+{
+    if (uid.empty() || context.clock.NowMs() < signedInUntilMs) {
+        return false;
+    }
+    // Signed out: listens the rules do not allow a signed-out user end now.
+    uid.clear();
+    database->SetUserId("");
+    expiry.cancel();
+    return true;
+}
+
+void WebSocketSession::WatchExpiry()
+{
+    // The server clock decides; the timer only wakes the check, and waits again when woken early.
+    expiry.expires_after(
+        std::chrono::milliseconds(std::max<std::int64_t>(signedInUntilMs - context.clock.NowMs(), 0)));
+    expiry.async_wait([weak = weak_from_this()](beast::error_code error) {
+        const auto self = weak.lock();
+        if (error || !self || self->uid.empty()) {
+            return;
+        }
+        if (!self->EndExpiredSignIn()) {
+            self->WatchExpiry();
+        }
+    });
 }
 
 void WebSocketSession::SendError(
@@ -198,25 +234,34 @@ void WebSocketSession::Send(std::shared_ptr<const realtime::SharedMessage> messa
         auto pending = pendingRequests.load();
         while (pending > 0 && !pendingRequests.compare_exchange_weak(pending, pending - 1)) { }
     }
+    // The text counts against the output limit; a fan-out makes it once for every receiver.
+    const std::size_t bytes = message->Text().size();
     bool start = false;
-    bool overflow = false;
+    std::size_t overflowBytes = 0;
     {
         const std::lock_guard lock(queueMutex);
         if (closed) {
             return;
         }
-        if (queue.size() >= context.config.maxSendQueueMessages) {
+        // One message goes out whatever its size; more wait only within the limits.
+        if (queue.size() >= context.config.maxSendQueueMessages
+            || (!queue.empty() && queuedBytes + bytes > context.config.maxSendQueueBytes)) {
             closed = true;
-            overflow = true;
+            overflowBytes = queuedBytes + bytes;
+            // The message being written stays until its write ends; the rest is freed now.
+            queue.erase(writing ? std::next(queue.begin()) : queue.begin(), queue.end());
+            queuedBytes = queue.empty() ? 0 : queue.front()->Text().size();
         } else {
             queue.push_back(std::move(message));
+            queuedBytes += bytes;
             start = !writing;
             writing = writing || start;
         }
     }
-    if (overflow) {
-        // The client does not read: drop it rather than grow without bound.
-        engine::Log::Warning("websocket: client too slow, connection closed");
+    if (overflowBytes > 0) {
+        // The client does not read: drop it (and its listens) rather than grow without bound.
+        engine::Log::Warning("websocket: a client left " + std::to_string(overflowBytes)
+            + " bytes unread, over the limit; connection closed");
         Close();
     } else if (start) {
         // On a network thread (a fan-out) the write starts at once, without a round through the queue.
@@ -240,9 +285,11 @@ void WebSocketSession::OnWrite(beast::error_code error)
     bool more = false;
     {
         const std::lock_guard lock(queueMutex);
+        queuedBytes -= queue.front()->Text().size();
         queue.pop_front();
         if (error) {
             queue.clear();
+            queuedBytes = 0;
         }
         more = !error && !queue.empty() && !closed;
         writing = more;
@@ -266,6 +313,7 @@ void WebSocketSession::Close()
 
 void WebSocketSession::Shutdown()
 {
+    expiry.cancel();
     const std::lock_guard lock(queueMutex);
     closed = true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -133,6 +134,23 @@ TEST_F(NetworkAuthTest, ReloadTellsAGoneUserApartFromANetworkError)
     EXPECT_EQ(gone.error->kind, HostedServiceErrorKind::UserInvalid);
 }
 
+TEST_F(NetworkAuthTest, ARefreshThatEndsAfterASignOutDoesNotSignTheUserInAgain)
+{
+    NetworkClient client(Port());
+    ASSERT_TRUE(SignInAnonymously(client).Ok());
+    std::vector<HostedResult<std::string>> results;
+    client.auth.GetToken(true, [&](const auto& result) { results.push_back(result); });
+    client.auth.GetToken(true, [&](const auto& result) { results.push_back(result); });
+    client.auth.SignOut();
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return results.size() == 2; }));
+    for (const auto& result : results) {
+        ASSERT_FALSE(result.Ok());
+        EXPECT_EQ(result.error->kind, HostedServiceErrorKind::NotSignedIn);
+    }
+    EXPECT_EQ(client.auth.CurrentUser(), nullptr);
+    EXPECT_EQ(client.auth.Token(), "");
+}
+
 TEST_F(NetworkAuthTest, LinkingAnIdentityHeldByAnotherUserIsAConflictWithCode10)
 {
     NetworkClient first(Port());
@@ -173,6 +191,39 @@ TEST_F(NetworkAuthTest, LinkingAnIdentityHeldByAnotherUserIsAConflictWithCode10)
     second.auth.SignOut();
     PumpUntil({ &second }, [&] { return stateChanges == 2; });
     EXPECT_EQ(second.auth.CurrentUser(), nullptr);
+}
+
+TEST_F(NetworkAuthTest, AnonymousSignInGoesOnWhilePasswordChecksWaitOrAreRefused)
+{
+    config.hashingThreads = 1;
+    config.maxQueuedHashes = 1;
+    RestartServer();
+    server->Identity().CreateAccount("ann", "correct horse");
+    const nlohmann::json attempt{ { "name", "ann" }, { "password", "wrong" },
+        { "clientId", config.identityClientId } };
+
+    // The one hashing thread is held busy until released (at the latest when the test ends,
+    // before the waiting request is waited for).
+    std::future<backend::WebResponse> waiting;
+    struct Hold {
+        std::promise<void> release;
+        ~Hold() { release.set_value(); }
+    } hold;
+    ASSERT_TRUE(server->Hashing().TryPost([busy = hold.release.get_future().share()] { busy.wait(); }));
+    waiting = std::async(std::launch::async, [&] { return Post(protocol::IDENTITY_TOKEN, "", attempt); });
+    ASSERT_TRUE(PumpUntil({}, [&] { return server->Hashing().Held() == 2; }));
+
+    const auto refused = Post(protocol::IDENTITY_TOKEN, "", attempt);
+    EXPECT_EQ(refused.status, 429) << "the hashing queue is full";
+    EXPECT_EQ(backend::HostedServiceError::FromResponse(refused).kind, HostedServiceErrorKind::RateLimited);
+
+    NetworkClient client(Port());
+    EXPECT_TRUE(SignInAnonymously(client).Ok()) << "sign-in does not wait for password hashes";
+    EXPECT_EQ(Post(protocol::AUTH_REFRESH, "", { { "refreshToken", "x" } }).status, 401);
+
+    hold.release.set_value();
+    hold.release = std::promise<void>();
+    EXPECT_EQ(waiting.get().status, 401) << "the waiting check ran once a thread was free";
 }
 
 TEST_F(NetworkAuthTest, CreatingAUserRunsTheHookOncePerUser)

@@ -27,7 +27,13 @@ struct NetworkClient {
         options.instance = instance;
         options.initialBackoff = std::chrono::milliseconds(20);
         options.maxBackoff = std::chrono::milliseconds(200);
-        auto socket = std::make_unique<backend::WebSocketTransport>(options, [this] { return auth.Token(); });
+        // As the game wires it: the socket asks the auth client for a fresh token ahead of the sign-in's end.
+        auto socket = std::make_unique<backend::WebSocketTransport>(
+            options, [this] { return auth.Token(); },
+            [this](auto done) {
+                auth.GetToken(
+                    true, [done](const backend::HostedResult<std::string>& token) { done(token.Ok()); });
+            });
         transport = socket.get();
         database = backend::Database(backend::DatabaseClient::Create(instance, queue, std::move(socket)));
         // As the game wires it: a new sign-in signs the open connection in again.

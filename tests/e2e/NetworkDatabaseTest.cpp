@@ -15,6 +15,7 @@
 #include "NetworkClient.h"
 #include "ServerFixture.h"
 #include "platform/backend/DatabaseReference.h"
+#include "platform/engine/LogCapture.h"
 
 namespace e2e {
 namespace {
@@ -119,6 +120,28 @@ public:
     }
 
     void Send(const std::string& text) { socket.write(boost::asio::buffer(text)); }
+    // False once the server has closed the connection.
+    bool TrySend(const std::string& text)
+    {
+        beast::error_code error;
+        socket.write(boost::asio::buffer(text), error);
+        return !error;
+    }
+
+    // The server's answer to a sign-in with token.
+    nlohmann::json SignIn(const std::string& token)
+    {
+        Send(nlohmann::json{ { "id", "a" }, { "op", "auth" }, { "token", token } }.dump());
+        const auto reply = Receive();
+        EXPECT_TRUE(reply.has_value() && reply->value("ok", false));
+        return reply.value_or(nlohmann::json());
+    }
+
+    nlohmann::json Request(const nlohmann::json& request)
+    {
+        Send(request.dump());
+        return Receive().value_or(nlohmann::json());
+    }
 
     // The next message, or none when the server closed the connection.
     std::optional<nlohmann::json> Receive()
@@ -180,6 +203,105 @@ TEST_F(NetworkDatabaseTest, OversizedMessageClosesOnlyThatConnection)
     RawSocket newcomer(Port(), "chat");
     newcomer.Send("[]");
     EXPECT_TRUE(newcomer.Receive().has_value());
+}
+
+TEST_F(NetworkDatabaseTest, AClientThatLeavesItsRepliesUnreadIsClosedAndTheOthersGoOn)
+{
+    config.maxSendQueueBytes = 1024 * 1024;
+    RestartServer();
+    const auto session = server->Auth().SignInAnonymously();
+    RawSocket bystander(Port(), "default");
+    RawSocket hoarder(Port(), "default");
+    bystander.SignIn(session.token);
+    hoarder.SignIn(session.token);
+    hoarder.Send(nlohmann::json{
+        { "id", 1 }, { "op", "set" }, { "path", "big" }, { "value", std::string(250 * 1024, 'v') } }
+                     .dump());
+    ASSERT_TRUE(hoarder.Receive().has_value());
+    ASSERT_EQ(server->ConnectionCount(), 2u);
+
+    // Far more than the socket buffers and the limit hold; none of it is read.
+    const engine::LogCapture log;
+    const std::string get = R"({"id":2,"op":"get","path":"big"})";
+    for (int i = 0; i < 400 && hoarder.TrySend(get); ++i) { }
+    ASSERT_TRUE(PumpUntil({}, [&] { return server->ConnectionCount() == 1; }));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "unread, over the limit; connection closed"));
+
+    bystander.Send(R"({"id":3,"op":"get","path":"big"})");
+    const auto reply = bystander.Receive();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ((*reply)["id"], 3);
+    EXPECT_TRUE(reply->value("ok", false));
+}
+
+TEST_F(NetworkDatabaseTest, ASocketsSignInEndsWithItsTokenUntilAFreshTokenSignsItInAgain)
+{
+    const auto session = server->Auth().SignInAnonymously();
+    RawSocket raw(Port(), "default");
+    const auto signedIn = raw.SignIn(session.token);
+    EXPECT_GT(signedIn.value("expiresInMs", std::int64_t{ 0 }), (config.tokenLifetimeSeconds - 2) * 1000);
+    EXPECT_LE(signedIn.value("expiresInMs", std::int64_t{ 0 }), config.tokenLifetimeSeconds * 1000);
+    const nlohmann::json write{ { "id", 1 }, { "op", "set" }, { "path", "notes/n" }, { "value", "x" } };
+    EXPECT_TRUE(raw.Request(write).value("ok", false));
+
+    AdvanceClock(std::chrono::seconds(config.tokenLifetimeSeconds));
+    const auto refused = raw.Request(write);
+    EXPECT_FALSE(refused.value("ok", true));
+    EXPECT_EQ(refused["error"]["kind"], "permission_denied");
+    EXPECT_NE(refused.dump().find("the sign-in has expired"), std::string::npos) << refused;
+
+    raw.SignIn(server->Auth().Refresh(session.refreshToken).token);
+    EXPECT_TRUE(raw.Request(write).value("ok", false)) << "signed in again on the same socket";
+}
+
+TEST_F(NetworkDatabaseTest, TheClientRefreshesItsTokenAheadOfTheEndAndKeepsItsListeners)
+{
+    NetworkClient client(Port());
+    SignIn(client);
+    std::vector<std::string> seen;
+    bool attached = false;
+    bool failed = false;
+    auto handle
+        = client.database.GetReference("notes/n").OnValueChanged([&](const backend::DatabaseEvent& event) {
+              failed = failed || event.error.has_value();
+              attached = true;
+              if (event.snapshot.Exists()) {
+                  seen.push_back(event.snapshot.GetValue().AsText());
+              }
+          });
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return attached; }));
+
+    // Bring the server's clock to a moment more than the refresh lead before the token's end; a
+    // sign-in on the socket tells the transport how little is left.
+    const auto first = client.auth.Token();
+    const auto grant = server->Auth().VerifyAccess(first);
+    ASSERT_TRUE(grant.has_value());
+    const backend::WebSocketTransport::Options defaults;
+    const auto lead = std::chrono::duration_cast<std::chrono::milliseconds>(defaults.refreshAhead);
+    AdvanceClock(
+        std::chrono::milliseconds(grant->expiresAtSeconds * 1000 - ServerNowMs() - lead.count() - 300));
+    client.transport->Reauthenticate();
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return client.auth.Token() != first; }));
+    // This write's reply comes after the socket's sign-in with the new token was sent.
+    auto before = client.database.GetReference("notes/n").SetValueAsync("before");
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return before.IsCompleted(); }));
+
+    // Past the first token's end only a socket signed in again can write.
+    AdvanceClock(lead + std::chrono::seconds(1));
+    EXPECT_FALSE(server->Auth().VerifyAccess(first).has_value());
+    auto after = client.database.GetReference("notes/n").SetValueAsync("after");
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return after.IsCompleted(); }));
+    EXPECT_TRUE(after.IsCompletedSuccessfully());
+
+    // The listen made before the refresh still hears other users' writes.
+    NetworkClient other(Port());
+    SignIn(other);
+    auto third = other.database.GetReference("notes/n").SetValueAsync("from another user");
+    ASSERT_TRUE(
+        PumpUntil({ &client, &other }, [&] { return !seen.empty() && seen.back() == "from another user"; }));
+    EXPECT_FALSE(failed);
+    EXPECT_THAT(seen, ::testing::ElementsAre("before", "after", "from another user"));
+    handle.Remove();
 }
 
 TEST_F(NetworkDatabaseTest, UnknownInstanceIsRefusedAtTheUpgrade)

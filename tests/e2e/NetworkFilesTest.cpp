@@ -67,6 +67,26 @@ TEST_F(NetworkFilesTest, VoiceClipUploadGivesADownloadAddressForTheChat)
     EXPECT_EQ(Request("GET", "/blobs/0123456789abcdef").status, 404);
 }
 
+TEST_F(NetworkFilesTest, DownloadAddressesDoNotFollowTheHostHeader)
+{
+    const auto user = server->Auth().SignInAnonymously();
+    const auto upload = [&] {
+        backend::WebRequest request{ "PUT", BaseUrl() + "/files/users/" + user.uid + "/pic",
+            { { "Authorization", "Bearer " + user.token }, { "Host", "evil.example" } }, "picture",
+            std::chrono::seconds(5) };
+        const auto reply = backend::HttpClient::Perform(request);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        return nlohmann::json::parse(reply.body, nullptr, false).value("downloadUrl", std::string());
+    };
+    EXPECT_EQ(server->PublicUrl(), BaseUrl()) << "by default the address it listens on";
+    EXPECT_EQ(upload().rfind(BaseUrl() + "/blobs/", 0), 0u);
+
+    config.publicUrl = "https://games.example/";
+    RestartServer();
+    const auto url = upload();
+    EXPECT_EQ(url.rfind("https://games.example/blobs/", 0), 0u) << url;
+}
+
 TEST_F(NetworkFilesTest, PathTraversalAndUnsignedUploadsAreRefused)
 {
     const auto user = server->Auth().SignInAnonymously();

@@ -24,6 +24,10 @@ protected:
         config.bindAddress = "127.0.0.1";
         config.dataDir = dataDir;
         config.passwordIterations = 1000;
+        // Every client of these tests comes from one address.
+        config.anonymousSignInsPerAddress = 1'000'000;
+        config.passwordAttemptsPerAddress = 1'000'000;
+        config.passwordAttemptsPerAccount = 1'000'000;
         offsetMs = 0;
         StartServer(0);
     }
@@ -37,12 +41,7 @@ protected:
 
     void StartServer(std::uint16_t port)
     {
-        server = std::make_unique<server::Server>(config, server::Clock([this] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count()
-                + offsetMs.load();
-        }));
+        server = std::make_unique<server::Server>(config, server::Clock([this] { return ServerNowMs(); }));
         server->Start(port);
     }
 
@@ -54,7 +53,14 @@ protected:
         StartServer(port);
     }
 
-    void AdvanceClock(std::chrono::seconds by) { offsetMs += by.count() * 1000; }
+    void AdvanceClock(std::chrono::milliseconds by) { offsetMs += by.count(); }
+    std::int64_t ServerNowMs() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count()
+            + offsetMs.load();
+    }
     std::uint16_t Port() const { return server->Port(); }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
 

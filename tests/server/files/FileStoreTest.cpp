@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "server/Clock.h"
 #include "server/ServerTestFolder.h"
 #include "server/ServiceError.h"
@@ -91,6 +93,26 @@ TEST_F(FileStoreTest, ClipsAreWrittenOnceAndSizesAreCapped)
     EXPECT_EQ(
         testing::ServiceOutcome([&] { files.Put("alice", "users/alice/limit", std::string(64, 'x'), ""); }),
         "ok");
+}
+
+TEST_F(FileStoreTest, OpeningRemovesWhatAnInterruptedUploadLeftBehind)
+{
+    const auto url = files.Put("alice", "users/alice/pic", "kept", "http://h");
+    const auto blobs = folder.path / "blobs";
+    const std::string orphan(32, 'a');
+    const std::string partial = std::string(32, 'b') + ".part";
+    const std::string foreign = "notes.txt";
+    for (const auto& name : { orphan, partial, foreign }) {
+        std::ofstream(blobs / name) << "left over";
+    }
+
+    const FileStore reopened{ db, blobs, 64, clock };
+    EXPECT_FALSE(std::filesystem::exists(blobs / orphan)) << "a blob no path refers to";
+    EXPECT_FALSE(std::filesystem::exists(blobs / partial)) << "an unfinished upload";
+    EXPECT_TRUE(std::filesystem::exists(blobs / foreign)) << "a file the store did not make";
+    EXPECT_EQ(files.ReadByToken(url.substr(std::string("http://h/blobs/").size())), "kept");
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(blobs), std::filesystem::directory_iterator()), 2);
 }
 
 } // namespace

@@ -99,10 +99,16 @@ TEST_F(HttpFunctionsTest, BundlesAreServedFromTheirFolderOnly)
     std::ofstream(config.BundlesDir() / "android" / "boards_1") << "bundle";
     std::ofstream(folder.path / "secret.txt") << "secret";
     std::filesystem::create_symlink(folder.path / "secret.txt", config.BundlesDir() / "link");
+    // A linked folder that leads out of the bundle folder, and one that stays inside it.
+    std::filesystem::create_directories(folder.path / "elsewhere");
+    std::ofstream(folder.path / "elsewhere" / "private") << "private";
+    std::filesystem::create_directory_symlink(folder.path / "elsewhere", config.BundlesDir() / "dirlink");
+    std::filesystem::create_directory_symlink(config.BundlesDir() / "android", config.BundlesDir() / "ios");
     EXPECT_EQ(Get("/bundles/android/boards_1").body, "bundle");
+    EXPECT_EQ(Get("/bundles/ios/boards_1").body, "bundle");
     for (const auto* target :
         { "/bundles/../secret.txt", "/bundles/%2E%2E/secret.txt", "/bundles/android/..%2F..%2Fsecret.txt",
-            "/bundles/link", "/bundles/android", "/bundles/missing" }) {
+            "/bundles/link", "/bundles/dirlink/private", "/bundles/android", "/bundles/missing" }) {
         EXPECT_EQ(Get(target).status, 404) << target;
     }
 }

@@ -30,6 +30,8 @@ public:
     {
     }
 
+    // Any count of requests on the wire (for services made while the test runs).
+    void WatchCount(std::function<std::size_t()> count) { counters.push_back(std::move(count)); }
     void Watch(backend::HttpClient& http)
     {
         counters.push_back([&http] { return http.InFlight(); });

@@ -50,7 +50,8 @@ void RewardedAdNetwork::LoadRewardedVideo()
     loading = engine::StartRoutine([this, seconds, hangs]() -> engine::Routine {
         co_await engine::WaitRealSeconds(seconds);
         if (hangs) {
-            co_await engine::WaitUntil([] { return false; });
+            auto never = engine::WaitUntil([] { return false; });
+            co_await never;
         }
         FinishLoad();
     });

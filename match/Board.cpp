@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <stdexcept>
+
+#include "match/BoardView.h"
 
 namespace match {
 namespace {
@@ -653,6 +654,32 @@ Board::Plays Board::FindAllPlays(const Board& board, int player, const Movements
     return result;
 }
 
+Board Board::Opening()
+{
+    Counts side{};
+    side[24] = 2;
+    side[13] = 5;
+    side[8] = 3;
+    side[6] = 5;
+    return Board(side, side);
+}
+
+Board::Board(const BoardView& scene)
+{
+    for (const auto& point : scene.homeContainers) {
+        if (point->IsUserHome()) {
+            checkers[PLAYER_USER][static_cast<std::size_t>(point->homeNumber)] = point->CountCheckers();
+        } else {
+            checkers[PLAYER_OPPONENT][static_cast<std::size_t>(BAR - point->homeNumber)]
+                = point->CountCheckers();
+        }
+    }
+    checkers[PLAYER_USER][BEAR_OFF] = scene.GetOffCheckerContainer(true).CountCheckers();
+    checkers[PLAYER_USER][BAR] = scene.GetDeadCheckerContainer(true).CountCheckers();
+    checkers[PLAYER_OPPONENT][BEAR_OFF] = scene.GetOffCheckerContainer(false).CountCheckers();
+    checkers[PLAYER_OPPONENT][BAR] = scene.GetDeadCheckerContainer(false).CountCheckers();
+}
+
 void Board::MoveChecker(int player, const Move& move)
 {
     if (move.fromPip == move.toPip || move.toPip == BAR) {
@@ -661,7 +688,7 @@ void Board::MoveChecker(int player, const Move& move)
     Require(move.fromPip >= BEAR_OFF && move.fromPip <= BAR && move.toPip >= BEAR_OFF && move.toPip < BAR,
         "Board: a move off the board");
     Counts& own = checkers[RequirePlayer(player)];
-    assert(own[move.fromPip] > 0);
+    Require(own[move.fromPip] > 0, "Board: a move from a point without a checker");
     --own[move.fromPip];
     ++own[move.toPip];
     if (move.toPip > BEAR_OFF && move.toPip < BAR) {

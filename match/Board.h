@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class BoardView;
+
 namespace match {
 
 struct PlaySearch;
@@ -193,6 +195,11 @@ public:
     // An empty board, no checker anywhere; loading from the scene starts from it.
     Board() = default;
     Board(const Counts& userCounts, const Counts& opponentCounts);
+    // Where a game starts: 2 on 24, 5 on 13, 3 on 8 and 5 on 6, for each player in its numbering.
+    static Board Opening();
+    // The position on the scene's stacks: each point by whose checkers it holds, then both trays
+    // and bars.
+    explicit Board(const BoardView& scene);
 
     // Every legal play of `player` for the positive numbers of `diceNumbers` (read in order): both
     // orders for up to two numbers, one pass for more; then only the plays using the most dice, and

@@ -349,6 +349,10 @@ TEST(RulesBoardTest, CallerFaultsThrow)
     EXPECT_THROW(board.MoveChecker(-1, Move(13, 8, false, 5)), std::logic_error);
     EXPECT_THROW(board.MoveChecker(Board::PLAYER_USER, Move(26, 20, false, 6)), std::logic_error);
     EXPECT_THROW(board.MoveChecker(Board::PLAYER_USER, Move(6, 30, false, 6)), std::logic_error);
+    EXPECT_THROW(board.MoveChecker(Board::PLAYER_USER, Move(20, 15, false, 5)), std::logic_error)
+        << "no checker on 20";
+    EXPECT_THROW(board.MoveChecker(Board::PLAYER_OPPONENT, Move(Board::BAR, 20, false, 5)), std::logic_error)
+        << "nobody on the bar";
     const std::array<int, 2> seven = { 7, 1 };
     EXPECT_THROW(board.GetPossiblePlays(Board::PLAYER_USER, seven, false), std::logic_error);
     EXPECT_THROW(Play(Move(13, 8, false, 9)), std::logic_error);

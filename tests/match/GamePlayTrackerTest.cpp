@@ -11,6 +11,7 @@
 #include "core/Events.h"
 #include "core/Logger.h"
 #include "match/GameMatchHooks.h"
+#include "match/MoveRecord.h"
 #include "platform/engine/CrashReporter.h"
 #include "tests/match/BusRecorder.h"
 #include "tests/match/MatchTestScene.h"
@@ -67,14 +68,12 @@ TEST_F(GamePlayTrackerTest, ADoubleRolledInTheUsersTurnEarnsTwoGemsHalfASecondLa
 
 TEST_F(GamePlayTrackerTest, HitsOfATurnEarnOneGrantASecondAfterDone)
 {
-    // The move controller's records stand in as addresses the kill test knows.
-    std::array<char, 4> records{};
-    const auto owner = std::make_shared<char>();
+    // The move controller's records, which the kill test knows by address.
     std::vector<std::shared_ptr<MoveRecord>> moves;
-    for (char& record : records) {
-        moves.emplace_back(owner, reinterpret_cast<MoveRecord*>(&record));
+    for (int i = 0; i < 4; ++i) {
+        moves.push_back(std::make_shared<MoveRecord>());
     }
-    const std::set<const void*> kills{ &records[0], &records[2], &records[3] };
+    const std::set<const void*> kills{ moves[0].get(), moves[2].get(), moves[3].get() };
     GameMatchHooks::isKillMove = [&kills](const MoveRecord& record) { return kills.count(&record) > 0; };
 
     Events::ariseHandlers<Events::DONE_CLICKED>(nullptr, moves);

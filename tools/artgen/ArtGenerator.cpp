@@ -1,7 +1,7 @@
 // Draws every picture the game ships (board, checkers, dice faces, buttons,
-// panels, widget parts, icons, avatars, flags, the splash screen, the
-// placeholder ad video) into <out>/Images/... as PNG,
-// and the stake tables' asset bundles with their manifest into <out>/bundles.
+// panels, widget parts, icons, avatars, flags, the gameplay table and dice
+// skins, the splash screen, the placeholder ad video) into <out>/Images/... as
+// PNG, and the stake tables' asset bundles with their manifest into <out>/bundles.
 // Sliceable pictures get a "<name>.border" file with their 9-slice borders.
 #include <cmath>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardArt.h"
 #include "BundleArt.h"
 #include "PixelCanvas.h"
 #include "StartupArt.h"
@@ -93,19 +94,9 @@ void Highlights()
 
 void Dice()
 {
-    // Pip positions on a 3 x 3 grid for each face.
-    const std::vector<std::vector<int>> PIPS{ { 4 }, { 0, 8 }, { 0, 4, 8 }, { 0, 2, 6, 8 }, { 0, 2, 4, 6, 8 },
-        { 0, 2, 3, 5, 6, 8 } };
     for (int face = 1; face <= 6; ++face) {
         PixelCanvas c(128, 128);
-        c.RoundRect(4, 8, 120, 118, 22, Hex(0x000000, 0.3f));
-        c.RoundRect(4, 4, 120, 118, 22, Hex(0xFAFAF5));
-        c.Gradient(8, 8, 112, 110, 18, Hex(0xFFFFFF), Hex(0xE4E0D8));
-        for (const int cell : PIPS[static_cast<std::size_t>(face - 1)]) {
-            const float x = 32 + (cell % 3) * 32;
-            const float y = 31 + (cell / 3) * 32;
-            c.Circle(x, y, 11, Hex(0x22232A));
-        }
+        artgen::DrawDieFace(c, 0, face, { Hex(0xFFFFFF), Hex(0xE4E0D8), Hex(0x22232A) });
         Save(c, "Images/board/dice_" + std::to_string(face));
     }
 }
@@ -306,6 +297,7 @@ int main(int argc, char** argv)
     Icons();
     Avatars();
     Flags();
+    artgen::DrawBoardArt(Save);
     artgen::DrawSplashArt(Save);
     artgen::DrawAdClip(Save);
     if (!artgen::WriteBoardBundles(outRoot)) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "BoardArt.h"
 #include "PixelCanvas.h"
 #include "platform/backend/AssetBundleArchive.h"
 
@@ -46,23 +47,6 @@ constexpr std::array<BoardTheme, 15> THEMES{ {
     { "b-15", 0x8A6A18, 0xE6C04A, 0x5A1E6B, 0x431552, 0xE6C04A, 0xB8242C, 0x6A500E, 0xE6C04A },
 } };
 
-// The gameplay table's layout in pixels, as the board scene places its points
-// (100 pixels a world unit), so any board's table fits the same scene.
-constexpr float W = 1080;
-constexpr float H = 1320;
-constexpr float FRAME = 22;
-constexpr float POINT = 72;
-constexpr float BAR = 64;
-constexpr float LENGTH = 530;
-constexpr float TRAY_X = FRAME + 12 * POINT + BAR + 18;
-constexpr float TRAY_W = 90;
-constexpr float TRAY_H = 600;
-
-float ColumnLeft(int column)
-{
-    return FRAME + POINT * static_cast<float>(column % 6) + (column >= 6 ? 6 * POINT + BAR : 0);
-}
-
 Rgba Mix(unsigned a, unsigned b, float t)
 {
     const Rgba x = Hex(a);
@@ -70,7 +54,7 @@ Rgba Mix(unsigned a, unsigned b, float t)
     return { x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, 1.0f };
 }
 
-// The same blend as a packed colour, for the checkers' rims.
+// The same blend as a packed colour.
 unsigned Blend(unsigned a, unsigned b, float t)
 {
     const Rgba mixed = Mix(a, b, t);
@@ -78,58 +62,25 @@ unsigned Blend(unsigned a, unsigned b, float t)
     return (channel(mixed.r) << 16) | (channel(mixed.g) << 8) | channel(mixed.b);
 }
 
-PixelCanvas Table(const BoardTheme& theme)
+// The board scene's table in the board's colours.
+TableColours Colours(const BoardTheme& theme)
 {
-    PixelCanvas c(static_cast<int>(W), static_cast<int>(H));
-    c.RoundRect(0, 0, W, H, 26, Hex(theme.frameDark));
-    c.RoundRect(6, 6, W - 12, H - 12, 22, Mix(theme.frameDark, theme.frameLight, 0.7f));
-    c.Gradient(
-        10, 10, W - 20, H - 20, 20, Hex(theme.frameLight), Mix(theme.frameLight, theme.frameDark, 0.45f));
-    for (int half = 0; half < 2; ++half) {
-        const float x0 = ColumnLeft(half * 6);
-        c.RoundRect(x0, FRAME, 6 * POINT, H - 2 * FRAME, 6, Mix(theme.feltBottom, 0x000000, 0.3f));
-        c.Gradient(x0 + 2, FRAME + 2, 6 * POINT - 4, H - 2 * FRAME - 4, 6, Hex(theme.feltTop),
-            Hex(theme.feltBottom));
-    }
-    c.RoundRect(ColumnLeft(5) + POINT, 0, BAR, H, 8, Hex(theme.bar));
-    c.Gradient(ColumnLeft(5) + POINT + 6, 6, BAR - 12, H - 12, 6, Mix(theme.bar, theme.frameLight, 0.35f),
-        Hex(theme.bar));
-    for (int column = 0; column < 12; ++column) {
-        const float x = ColumnLeft(column);
-        const bool even = column % 2 == 0;
-        c.Triangle({ x + 3, FRAME }, { x + POINT - 3, FRAME }, { x + POINT / 2, FRAME + LENGTH },
-            Hex(even ? theme.pointA : theme.pointB));
-        c.Triangle({ x + 3, H - FRAME }, { x + POINT - 3, H - FRAME }, { x + POINT / 2, H - FRAME - LENGTH },
-            Hex(even ? theme.pointB : theme.pointA));
-    }
-    for (const float y : { FRAME, H - FRAME - TRAY_H }) {
-        c.RoundRect(TRAY_X, y, TRAY_W, TRAY_H, 10, Hex(theme.bar));
-        c.Gradient(TRAY_X + 4, y + 4, TRAY_W - 8, TRAY_H - 8, 8, Mix(theme.feltTop, 0x000000, 0.2f),
-            Mix(theme.feltBottom, 0x000000, 0.35f));
-    }
-    return c;
-}
-
-PixelCanvas Piece(unsigned rim, unsigned face)
-{
-    PixelCanvas c(80, 80);
-    c.Circle(40, 42, 39, Hex(0x000000, 0.4f));
-    c.Circle(40, 39, 38, Hex(rim));
-    c.Circle(40, 39, 31, Hex(face));
-    c.Ring(40, 39, 25, 2.5f, Hex(rim, 0.65f));
-    c.Ring(40, 39, 15, 2, Hex(rim, 0.4f));
-    c.Circle(31, 29, 8, Hex(0xFFFFFF, 0.3f));
-    return c;
-}
-
-// A checker seen edge-on in the tray: top-1 lit from above, top-2 from below.
-PixelCanvas Edge(unsigned light, unsigned dark, bool lightOnTop)
-{
-    PixelCanvas c(80, 32);
-    c.RoundRect(0, 0, 80, 32, 8, Hex(dark));
-    c.Gradient(2, 2, 76, 28, 7, Hex(lightOnTop ? light : dark), Hex(lightOnTop ? dark : light));
-    c.Line(8, lightOnTop ? 9.0f : 23.0f, 72, lightOnTop ? 9.0f : 23.0f, 2, Hex(0xFFFFFF, 0.25f));
-    return c;
+    TableColours colours;
+    colours.frameOuter = theme.frameDark;
+    colours.frameRim = Blend(theme.frameDark, theme.frameLight, 0.7f);
+    colours.frameTop = theme.frameLight;
+    colours.frameBottom = Blend(theme.frameLight, theme.frameDark, 0.45f);
+    colours.feltEdge = Blend(theme.feltBottom, 0x000000, 0.3f);
+    colours.feltTop = theme.feltTop;
+    colours.feltBottom = theme.feltBottom;
+    colours.barEdge = theme.bar;
+    colours.barTop = Blend(theme.bar, theme.frameLight, 0.35f);
+    colours.barBottom = theme.bar;
+    colours.pointA = theme.pointA;
+    colours.pointB = theme.pointB;
+    colours.trayTop = Blend(theme.feltTop, 0x000000, 0.2f);
+    colours.trayBottom = Blend(theme.feltBottom, 0x000000, 0.35f);
+    return colours;
 }
 
 // The lobby card's picture: the table in miniature with a checker of each colour.
@@ -205,14 +156,14 @@ bool WriteBoardBundles(const fs::path& out)
     std::vector<backend::AssetBundleArchive::Listing> listing;
     for (const BoardTheme& theme : THEMES) {
         const std::vector<std::pair<std::string, PixelCanvas>> pictures{
-            { "black-piece", Piece(Blend(0x0C0D11, theme.accent, 0.25f), 0x34363F) },
-            { "black-piece-top-1", Edge(0x4A4C57, 0x111217, true) },
-            { "black-piece-top-2", Edge(0x4A4C57, 0x111217, false) },
-            { "white-piece", Piece(Blend(0xBFB6A2, theme.accent, 0.35f), 0xF5EFE2) },
-            { "white-piece-top-1", Edge(0xF5EFE2, 0xBFB6A2, true) },
-            { "white-piece-top-2", Edge(0xF5EFE2, 0xBFB6A2, false) },
+            { "black-piece", DrawPiece(Blend(0x0C0D11, theme.accent, 0.25f), 0x34363F, 0xFFFFFF) },
+            { "black-piece-top-1", DrawEdge(0x4A4C57, 0x111217, true) },
+            { "black-piece-top-2", DrawEdge(0x4A4C57, 0x111217, false) },
+            { "white-piece", DrawPiece(Blend(0xBFB6A2, theme.accent, 0.35f), 0xF5EFE2, 0xFFFFFF) },
+            { "white-piece-top-1", DrawEdge(0xF5EFE2, 0xBFB6A2, true) },
+            { "white-piece-top-2", DrawEdge(0xF5EFE2, 0xBFB6A2, false) },
             { "icon", Icon(theme) },
-            { "board", Table(theme) },
+            { "board", DrawTable(Colours(theme)) },
         };
         std::vector<backend::AssetBundleArchive::Entry> entries;
         for (const auto& [name, canvas] : pictures) {

@@ -3,14 +3,9 @@
 // network plays.
 #pragma once
 
-#include <functional>
-#include <string>
-
-#include "PixelCanvas.h"
+#include "BoardArt.h"
 
 namespace artgen {
-
-using SaveArt = std::function<void(const PixelCanvas& canvas, const std::string& name)>;
 
 // Images/splash/background, Images/splash/emblem, Images/icons/no_connection,
 // Images/icons/update, Images/icons/globe.

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <variant>
 
+#include "account/UltimateAccountManager.h"
 #include "app/ClientCommandLine.h"
 #include "core/CoreServices.h"
+#include "core/SoundPlayer.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -54,13 +57,19 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     std::unique_ptr<server::Server> embeddedServer;
     const std::string serverUrl = StartEmbeddedServer(options, engine.DataFolder(), embeddedServer);
     engine::Log::Info("backgammon: server " + serverUrl);
+    // Every backend service of the game (the account's first of all) uses this server.
+    backend::BackendConfiguration::Use({ serverUrl });
     engine.GetScenes().Load("SplashScene");
 
     // The window (or the recording renderer) and the sound card (or the recording output).
     const auto display
         = ui::Display::Open(options.headless ? ui::DisplayMode::Headless : ui::DisplayMode::Window);
     audio::AudioSystem sound(audio::AudioSystem::DefaultOutput(options.headless));
+    // The game's sounds hear the bus from the first scene on.
+    const SoundPlayer::Scope sounds;
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
+    // Its connections go before the server and the engine they run on.
+    UltimateAccountManager::Release();
     engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;
 }

@@ -129,6 +129,11 @@ void DialogIcons(const SaveArt& save)
     globe.RoundRect(10, 26, 76, 5, 2, ink);
     globe.RoundRect(10, 66, 76, 5, 2, ink);
     save(globe, "Images/icons/globe");
+
+    PixelCanvas blocked(96, 96);
+    blocked.Ring(48, 48, 38, 9, Hex(0xFF6A5A));
+    blocked.Line(22, 74, 74, 22, 9, Hex(0xFF6A5A));
+    save(blocked, "Images/icons/blocked");
 }
 
 } // namespace

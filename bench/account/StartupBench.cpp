@@ -30,6 +30,7 @@
 #include "platform/ui/ads/RewardedAdNetwork.h"
 #include "server/Server.h"
 #include "server/database/DatabaseService.h"
+#include "tests/account/AccountRequestsOnTheWire.h"
 #include "tests/e2e/SettledClock.h"
 
 namespace {
@@ -39,7 +40,8 @@ namespace fs = std::filesystem;
 fs::path FreshFolder(const char* what)
 {
     std::random_device seed;
-    const fs::path folder = fs::temp_directory_path() / ("bg-bench-" + std::string(what) + std::to_string(seed()));
+    const fs::path folder
+        = fs::temp_directory_path() / ("bg-bench-" + std::string(what) + std::to_string(seed()));
     fs::create_directories(folder);
     return folder;
 }
@@ -57,29 +59,17 @@ std::unique_ptr<server::Server> StartServer(const fs::path& data)
         { "adsC", 100 }, { "rake", 10 }, { "adsLim", 5 }, { "adsLim2", 5 }, { "adsXp", 500 }, { "fPlvl", 3 },
         { "bup", "b-01:1;b-02:1" }, { "rate_xp", 500 }, { "r", "b-01:1;b-02:1" }, { "rl", "b-01:1" },
         { "rate_force", 0 } };
-    const nlohmann::json board{ { "at", 20 }, { "n", "Cairo" }, { "d", 6 }, { "g", 0 }, { "gt", 60 }, { "l", 0 },
-        { "p", 50 }, { "s", 0 } };
+    const nlohmann::json board{ { "at", 20 }, { "n", "Cairo" }, { "d", 6 }, { "g", 0 }, { "gt", 60 },
+        { "l", 0 }, { "p", 50 }, { "s", 0 } };
     for (const auto& [key, value] : settings.items()) {
         embedded->Database()->Set("default", "settings/" + key, realtime::NodeJson::FromJson(value)).get();
     }
     for (const char* id : { "b-01", "b-02" }) {
-        embedded->Database()->Set("default", std::string("boards/") + id, realtime::NodeJson::FromJson(board)).get();
+        embedded->Database()
+            ->Set("default", std::string("boards/") + id, realtime::NodeJson::FromJson(board))
+            .get();
     }
     return embedded;
-}
-
-std::size_t RequestsOnTheWire()
-{
-    if (!UltimateAccountManager::HasInstance()) {
-        return 0;
-    }
-    auto& services = UltimateAccountManager::instance().Backend();
-    std::size_t count = services.Http().InFlight();
-    for (const char* instance : { backend::DatabaseInstances::DEFAULT, backend::DatabaseInstances::RANDOM_MATCHES,
-             backend::DatabaseInstances::FRIEND_MATCHES, backend::DatabaseInstances::CHAT }) {
-        count += services.Databases().GetInstance(instance).Client().AwaitingReplies();
-    }
-    return count;
 }
 
 struct Run {
@@ -101,11 +91,12 @@ Run StartToLobby(const fs::path& clientFolder, std::uint16_t port)
     driver.Scenes().Register("GamePlayScene", 2, [](engine::Scene&) {});
     backend::BackendConfiguration::Use({ "ws://127.0.0.1:" + std::to_string(port) });
     e2e::SettledClock clock(driver);
-    clock.WatchCount(RequestsOnTheWire);
+    clock.WatchCount(account::testing::AccountRequestsOnTheWire);
     driver.Scenes().Load("SplashScene");
     run.reachedLobby = clock.RunUntil([&] { return lobbyLoads > 0; }, 300.0);
     run.simulatedSeconds = engine::Time::RealtimeSinceStartup();
-    run.bundles = UltimateAccountManager::HasInstance() ? UltimateAccountManager::instance().assets.size() : 0;
+    run.bundles
+        = UltimateAccountManager::HasInstance() ? UltimateAccountManager::instance().assets.size() : 0;
     UltimateAccountManager::Release();
     backend::AssetBundle::UnloadAllAssetBundles();
     ui::RewardedAdNetwork::Shared().Reset();

@@ -44,6 +44,7 @@
 #include "platform/ui/widgets/Slider.h"
 #include "server/database/DatabaseService.h"
 #include "server/http/HttpRouter.h"
+#include "tests/account/AccountRequestsOnTheWire.h"
 
 namespace account::testing {
 
@@ -150,7 +151,7 @@ protected:
         PersistentGameObject::seams.GameAdManager
             = [](engine::SceneObject& game) { game.AddComponent<GameAdManager>(); };
         clock = std::make_unique<e2e::SettledClock>(*driver);
-        clock->WatchCount([] { return RequestsOnTheWire(); });
+        clock->WatchCount(AccountRequestsOnTheWire);
         clock->Unanswered([this] { return lost.load(); });
         lobbyLoads = 0;
         driver->Scenes().Load("SplashScene");
@@ -169,22 +170,6 @@ protected:
     {
         StopClient();
         StartClient();
-    }
-
-    // Everything the account's services have sent and not yet had answered.
-    static std::size_t RequestsOnTheWire()
-    {
-        if (!UltimateAccountManager::HasInstance()) {
-            return 0;
-        }
-        auto& services = UltimateAccountManager::instance().Backend();
-        std::size_t count = services.Http().InFlight();
-        for (const char* instance :
-            { backend::DatabaseInstances::DEFAULT, backend::DatabaseInstances::RANDOM_MATCHES,
-                backend::DatabaseInstances::FRIEND_MATCHES, backend::DatabaseInstances::CHAT }) {
-            count += services.Databases().GetInstance(instance).Client().AwaitingReplies();
-        }
-        return count;
     }
 
     bool RunToLobby(double seconds = 120.0)

@@ -101,9 +101,11 @@ void RewardedVideoPlayer::Close()
         return;
     }
     closed = true;
+    // Taken first: between frames the object, and this component with it, goes at once.
+    const auto closedCallback = std::move(onClosed);
     Object().Destroy();
-    if (onClosed) {
-        onClosed();
+    if (closedCallback) {
+        closedCallback();
     }
 }
 

@@ -14,6 +14,7 @@ namespace {
 struct Records {
     std::vector<SharedText> shares;
     std::vector<std::string> urls;
+    bool screenNeverSleeps = false;
     bool launching = false;
 };
 
@@ -74,6 +75,16 @@ const std::vector<SharedText>& DeviceActions::Shares()
 const std::vector<std::string>& DeviceActions::OpenedUrls()
 {
     return State().urls;
+}
+
+void DeviceActions::SetScreenNeverSleeps(bool on)
+{
+    State().screenNeverSleeps = on;
+}
+
+bool DeviceActions::ScreenNeverSleeps()
+{
+    return State().screenNeverSleeps;
 }
 
 void DeviceActions::ClearRecords()

@@ -22,6 +22,11 @@ public:
     // Only http and https addresses are opened.
     static bool OpenUrl(const std::string& url);
 
+    // Whether the screen may dim and lock while the game is idle. A desktop
+    // window already keeps the screen on, so this is only recorded.
+    static void SetScreenNeverSleeps(bool on);
+    static bool ScreenNeverSleeps();
+
     static void SetLaunchingEnabled(bool on);
     static const std::vector<SharedText>& Shares();
     static const std::vector<std::string>& OpenedUrls();

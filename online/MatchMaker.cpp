@@ -8,6 +8,7 @@
 
 #include "account/AccountWrites.h"
 #include "account/FTUE.h"
+#include "account/GameAdManager.h"
 #include "account/MatchMakerHooks.h"
 #include "account/UltimateAccountManager.h"
 #include "bots/Megalytics.h"
@@ -284,7 +285,10 @@ void MatchMaker::FindGame(
     }
     if (profile->CoinBalance < board->Price) {
         Logger::Log("NoEnoughCoins ...");
-        if (dialogs.shouldHideAdsFromUser && dialogs.shouldHideAdsFromUser()) {
+        const bool hideAds = dialogs.shouldHideAdsFromUser
+            ? dialogs.shouldHideAdsFromUser()
+            : GameAdManager::instance != nullptr && GameAdManager::instance->ShouldHideAdsFromUser();
+        if (hideAds) {
             if (Constants::isMainScene() && dialogs.showStoreDialog) {
                 dialogs.showStoreDialog();
             } else if (Constants::isGameplayScene()) {

@@ -68,7 +68,7 @@ public:
         std::function<void()> showStoreDialog;
         // The lobby's restriction popup (a board limit bars the player).
         std::function<void()> showRestrictUsersDialog;
-        // Rewarded ads are hidden from this player.
+        // Rewarded ads are hidden from this player; unset, the ad service is asked.
         std::function<bool()> shouldHideAdsFromUser;
     };
     static inline Dialogs dialogs;

@@ -127,6 +127,9 @@ void MultiPlayerController::DecideTurn()
     match->isMyTurn = (hostDie > guestDie) != !match->isHost;
     // Set before the event: the live exchange, the tracker, the UI and the bot read it there.
     match->turnDecided = true;
+    if (controller->moveController != nullptr) {
+        controller->moveController->GeneratePlays();
+    }
     Events::ariseHandlers<Events::TURN_DECIDED>(this, match->dice.isHostTurn());
 }
 
@@ -154,7 +157,10 @@ void MultiPlayerController::OnPopupHidden(const ui::Popup& popup)
             return;
         }
         dice->firstRoll = false;
-        if (!controller->moveController->AnyMoveAvailable(true, dice->diceNumbers)) {
+        // Only a starter that has not moved yet passes: a quick player may already have played
+        // the roll (and handed the turn over) under the popup.
+        if (match && match->isMyTurn && controller->moveController->moveRecords.empty()
+            && !controller->moveController->AnyMoveAvailable(true, dice->diceNumbers)) {
             Events::ariseHandlers<Events::DONE_CLICKED>(
                 this, ExtensionMethods::Clone(controller->moveController->moveRecords));
         }

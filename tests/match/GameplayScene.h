@@ -228,7 +228,8 @@ public:
         bool userIsHost = true;
         // The opening roll: host's die, guest's die, and the ties shown before it.
         std::array<int, 2> opening{ 5, 3 };
-        std::vector<std::array<int, 2>> ties;
+        // The tied numbers shown before it, oldest first.
+        std::vector<int> ties;
         std::unique_ptr<render::Renderer> renderer = std::make_unique<render::HeadlessRenderer>();
         GameController::TestMode testMode = GameController::TestMode::NONE;
         std::int64_t userXP = 0;
@@ -275,7 +276,7 @@ public:
         } else {
             nlohmann::json ties = nlohmann::json::object();
             for (std::size_t i = 0; i < setup.ties.size(); ++i) {
-                ties["r" + std::to_string(i + 10)] = { { "1", setup.ties[i][0] }, { "2", setup.ties[i][1] } };
+                ties["r" + std::to_string(i + 10)] = setup.ties[i];
             }
             nlohmann::json roll = { { "1", setup.opening[0] }, { "2", setup.opening[1] },
                 { "t", setup.opening[0] > setup.opening[1] ? "h" : "g" },
@@ -335,7 +336,9 @@ public:
             return;
         }
         const ActionQueue* queue = ActionQueue::instance.Get();
-        if (controller.diceRoller->IsRolling() || (queue != nullptr && queue->HasActiveJob())) {
+        // The start popups cover the board until they hide.
+        if (controller.diceRoller->IsRolling() || (queue != nullptr && queue->HasActiveJob())
+            || OnShow(controller.YouStartPopup) || OnShow(controller.OpponentStartPopup)) {
             return;
         }
         if (Active(controller.rollButton)) {

@@ -6,6 +6,7 @@
 
 #include "app/ClientCommandLine.h"
 #include "core/CoreServices.h"
+#include "core/SoundPlayer.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"
@@ -60,6 +61,8 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     const auto display
         = ui::Display::Open(options.headless ? ui::DisplayMode::Headless : ui::DisplayMode::Window);
     audio::AudioSystem sound(audio::AudioSystem::DefaultOutput(options.headless));
+    // The game's sounds hear the bus from the first scene on.
+    const SoundPlayer::Scope sounds;
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
     engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;

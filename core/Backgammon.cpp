@@ -157,7 +157,11 @@ std::string Backgammon::NormalizeAvatarId(std::string_view avatarId)
 
 render::Sprite Backgammon::loadFlag(std::string_view countryCode)
 {
-    return SpriteOf(FLAG_PATH, countryCode);
+    // Country codes arrive in either case ("us" is the default); the flags are named in capitals.
+    std::string code(countryCode);
+    std::transform(code.begin(), code.end(), code.begin(),
+        [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
+    return SpriteOf(FLAG_PATH, code);
 }
 
 render::Sprite Backgammon::loadUserFlag()

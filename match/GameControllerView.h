@@ -11,6 +11,7 @@
 
 class GameMatch;
 class DoubleState;
+class GamePlayTracker;
 namespace DatabaseEntities {
 class Board;
 }
@@ -40,4 +41,10 @@ public:
     virtual engine::Handle<ui::Popup> GetGemBonusPopup() const = 0;
     virtual engine::Handle<ui::Popup> GetGemBalancePopup() const = 0;
     virtual engine::Handle<ui::Label> GetGemBalanceText() const = 0;
+
+    // Read by the player panels and the sound player; a controller without them answers none.
+    virtual engine::Handle<ui::Popup> GetResignPopup() const { return {}; }
+    virtual engine::Handle<ui::Popup> GetLevelUpPopup() const { return {}; }
+    // The scene's result tracker, valid while the controller lives.
+    virtual const GamePlayTracker* GetGamePlayTracker() const { return nullptr; }
 };

@@ -48,4 +48,24 @@ std::string SecureRandom::Hex(std::size_t byteCount)
     return result;
 }
 
+std::uint32_t SecureRandom::Below(std::uint32_t bound)
+{
+    if (bound == 0) {
+        throw std::invalid_argument("SecureRandom::Below needs a bound above 0");
+    }
+    // Draws at or above the largest multiple of bound would favour the low values.
+    const std::uint64_t range = std::uint64_t{ 1 } << 32;
+    const std::uint64_t limit = range - range % bound;
+    while (true) {
+        const std::string bytes = Bytes(4);
+        std::uint64_t value = 0;
+        for (const char byte : bytes) {
+            value = (value << 8) | static_cast<unsigned char>(byte);
+        }
+        if (value < limit) {
+            return static_cast<std::uint32_t>(value % bound);
+        }
+    }
+}
+
 } // namespace server

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace server {
@@ -13,6 +14,8 @@ public:
     // Letters and digits only, uniformly drawn.
     static std::string Alphanumeric(std::size_t length);
     static std::string Hex(std::size_t byteCount);
+    // A whole number in [0, bound), every value equally likely; bound above 0.
+    static std::uint32_t Below(std::uint32_t bound);
 };
 
 } // namespace server

@@ -8,8 +8,12 @@
 #include <filesystem>
 
 #include "platform/engine/Log.h"
+#include "platform/realtime/HostedServiceProtocol.h"
 #include "server/ServerContext.h"
 #include "server/database/DatabaseService.h"
+#include "server/duties/GameAccessRules.h"
+#include "server/duties/GameDuties.h"
+#include "server/duties/GameIndexes.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServiceRoutes.h"
 #include "server/store/SqliteStore.h"
@@ -41,7 +45,7 @@ std::string WithoutTrailingSlash(std::string url)
 
 } // namespace
 
-Server::Server(ServerConfig configIn, Clock clockIn)
+Server::Server(ServerConfig configIn, Clock clockIn, ServerOptions options)
     : config(std::move(configIn))
     , clock(std::move(clockIn))
     , accountsDb(MakeDataDir(config.dataDir) / "accounts.db")
@@ -55,18 +59,30 @@ Server::Server(ServerConfig configIn, Clock clockIn)
 {
     functions.AddRoutes(router);
     serviceRoutes.AddTo(router);
+    DatabaseServiceOptions databaseOptions;
+    databaseOptions.indexes = GameIndexes::All();
+    if (options.rules == ServerOptions::Rules::Game) {
+        databaseOptions.rules = std::make_shared<GameAccessRules>(clock);
+    }
     service = std::make_shared<DatabaseService>(
-        std::make_unique<SqliteStore>((config.dataDir / "database.db").string()));
+        std::make_unique<SqliteStore>((config.dataDir / "database.db").string()), std::move(databaseOptions));
     database = service;
+    duties = std::make_unique<GameDuties>(*service, clock);
+    auth.SetUserCreatedHook([this](const std::string& uid) { duties->OnUserCreated(uid); });
+    duties->CatchUpUsers(auth.UserIds());
 }
 
 Server::~Server()
 {
     Stop();
+    auth.SetUserCreatedHook(nullptr);
+    duties.reset();
 }
 
 void Server::SetDatabaseHost(std::shared_ptr<realtime::DatabaseHost> host)
 {
+    auth.SetUserCreatedHook(nullptr);
+    duties.reset();
     service.reset();
     database = std::move(host);
 }
@@ -99,6 +115,9 @@ void Server::Start(std::uint16_t requestedPort)
     publicUrl = config.publicUrl.empty() ? ListeningUrl(config.bindAddress, port)
                                          : WithoutTrailingSlash(config.publicUrl);
     serviceRoutes.SetPublicUrl(publicUrl);
+    if (duties) {
+        duties->KeepBundleUrl(publicUrl + realtime::HostedServiceProtocol::BUNDLES_PREFIX);
+    }
     if (service) {
         // Large fan-outs are written by the network threads themselves.
         service->SetDeliveryRunner(

@@ -30,12 +30,20 @@ class DatabaseHost;
 namespace server {
 
 class DatabaseService;
+class GameDuties;
 class HttpServer;
 struct ServerContext;
 
+// How the server guards its database. Only code chooses this (tests and
+// benchmarks that measure the service alone), never a settings file.
+struct ServerOptions {
+    enum class Rules { Game, AllowAll };
+    Rules rules = Rules::Game;
+};
+
 class Server {
 public:
-    explicit Server(ServerConfig config, Clock clock = Clock());
+    explicit Server(ServerConfig config, Clock clock = Clock(), ServerOptions options = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -46,6 +54,8 @@ public:
     // The default database service (null when another host was set), for the server's own reads, writes and
     // triggers.
     DatabaseService* Database() { return service.get(); }
+    // The game's duties on that service (null when another host was set).
+    GameDuties* Duties() { return duties.get(); }
 
     // Listens on the configured address; port 0 picks a free one. Throws when it
     // cannot bind, with the address and the system's reason in one line; logs nothing then.
@@ -81,6 +91,7 @@ private:
     HttpRouter router;
     SessionRegistry sessions;
     std::shared_ptr<DatabaseService> service;
+    std::unique_ptr<GameDuties> duties;
     std::shared_ptr<realtime::DatabaseHost> database;
 
     // Blocking route work (SQLite) and password hashes, apart so that a flood of

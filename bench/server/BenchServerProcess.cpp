@@ -19,6 +19,8 @@ namespace benchserver {
 namespace {
 
 constexpr const char* DATA_VARIABLE = "BG_BENCH_SERVER_DATA";
+constexpr const char* RULES_VARIABLE = "BG_BENCH_SERVER_RULES";
+constexpr const char* GAME_RULES = "game";
 
 void RaiseDescriptorLimit()
 {
@@ -45,11 +47,17 @@ void BenchServerProcess::ServeIfChild()
     config.dataDir = data;
     config.threads = 4;
     config.maxPendingRequests = 4096;
-    server::testing::ChildProcess::ServeUntilInputCloses(config);
+    // The benchmarks sign in thousands of players from one address.
+    config.anonymousSignInsPerAddress = 1000000;
+    const char* rules = std::getenv(RULES_VARIABLE);
+    server::ServerOptions options;
+    options.rules = rules && std::string(rules) == GAME_RULES ? server::ServerOptions::Rules::Game
+                                                              : server::ServerOptions::Rules::AllowAll;
+    server::testing::ChildProcess::ServeUntilInputCloses(config, {}, options);
     std::_Exit(0);
 }
 
-BenchServerProcess::BenchServerProcess()
+BenchServerProcess::BenchServerProcess(server::ServerOptions::Rules rules)
 {
     (void)SERVED;
     RaiseDescriptorLimit();
@@ -57,7 +65,8 @@ BenchServerProcess::BenchServerProcess()
     dataDir
         = (std::filesystem::temp_directory_path() / ("bg-bench-server-" + std::to_string(seed()))).string();
     child = std::make_unique<server::testing::ChildProcess>(
-        server::testing::ChildProcess::Variables{ { DATA_VARIABLE, dataDir } });
+        server::testing::ChildProcess::Variables{ { DATA_VARIABLE, dataDir },
+            { RULES_VARIABLE, rules == server::ServerOptions::Rules::Game ? GAME_RULES : "open" } });
     const auto number = child->ReadValue("port", std::chrono::seconds(60));
     if (!number || number->empty()) {
         throw std::runtime_error("the server process did not start");
@@ -86,12 +95,18 @@ std::int64_t BenchServerProcess::ResidentBytes() const
 
 std::string BenchServerProcess::SignIn() const
 {
+    return SignInUser().token;
+}
+
+BenchServerProcess::User BenchServerProcess::SignInUser() const
+{
     backend::WebRequest request;
     request.method = "POST";
     request.url = "http://127.0.0.1:" + std::to_string(port) + "/auth/anonymous";
     request.body = "{}";
     const auto reply = backend::HttpClient::Perform(request);
-    return nlohmann::json::parse(reply.body).at("token").get<std::string>();
+    const auto body = nlohmann::json::parse(reply.body);
+    return User{ body.at("uid").get<std::string>(), body.at("token").get<std::string>() };
 }
 
 } // namespace benchserver

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "server/Server.h"
+
 namespace server::testing {
 class ChildProcess;
 }
@@ -15,7 +17,8 @@ namespace benchserver {
 
 class BenchServerProcess {
 public:
-    BenchServerProcess();
+    // The service alone by default: every location open, as the database benchmarks need.
+    explicit BenchServerProcess(server::ServerOptions::Rules rules = server::ServerOptions::Rules::AllowAll);
     // Stops the child and waits for it.
     ~BenchServerProcess();
     BenchServerProcess(const BenchServerProcess&) = delete;
@@ -26,6 +29,12 @@ public:
     std::int64_t ResidentBytes() const;
     // An access token of a fresh anonymous user.
     std::string SignIn() const;
+    // The same with the user's id.
+    struct User {
+        std::string uid;
+        std::string token;
+    };
+    User SignInUser() const;
 
     // Runs the server when this process is the child; never returns then.
     static void ServeIfChild();

@@ -26,7 +26,7 @@ void BenchSocket::Connect(
             }
             beast::get_lowest_layer(self->stream).socket().set_option(asio::ip::tcp::no_delay(true));
             self->stream.async_handshake(
-                "127.0.0.1", "/ws/default", [self, token, connected](beast::error_code error) {
+                "127.0.0.1", "/ws/" + self->instance, [self, token, connected](beast::error_code error) {
                     if (error) {
                         return connected(false);
                     }

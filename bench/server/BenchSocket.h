@@ -28,6 +28,8 @@ public:
     void Close();
 
     int index = 0;
+    // The database instance it connects to; set before Connect.
+    std::string instance = "default";
 
 private:
     void Read();

@@ -48,10 +48,13 @@ public:
     // Order of values of any kinds: absent, false, true, numbers, texts, maps.
     static int CompareValues(const NodePtr& a, const NodePtr& b);
 
-private:
-    NodePtr SortValue(std::string_view key, const NodePtr& child) const;
+    // Whether a child with this key and sort value lies at or after the start
+    // bound, and at or before the end bound (an index walks its order with them).
     bool AfterStart(std::string_view key, const NodePtr& sortValue) const;
     bool BeforeEnd(std::string_view key, const NodePtr& sortValue) const;
+
+private:
+    NodePtr SortValue(std::string_view key, const NodePtr& child) const;
     int CompareToBound(std::string_view key, const NodePtr& sortValue, const QueryBound& bound) const;
 };
 

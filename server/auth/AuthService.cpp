@@ -217,6 +217,17 @@ std::optional<AccessGrant> AuthService::VerifyAccess(const std::string& token)
     }
 }
 
+std::vector<std::string> AuthService::UserIds()
+{
+    const std::lock_guard lock(db.Mutex());
+    SqliteStatement select(db, "SELECT uid FROM auth_users ORDER BY created_ms, uid");
+    std::vector<std::string> uids;
+    while (select.Step()) {
+        uids.push_back(select.Text(0));
+    }
+    return uids;
+}
+
 void AuthService::SetDisabled(const std::string& uid, bool disabled)
 {
     const std::lock_guard lock(db.Mutex());

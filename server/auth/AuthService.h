@@ -60,6 +60,9 @@ public:
     // The same, with the token's expiry.
     std::optional<AccessGrant> VerifyAccess(const std::string& token);
 
+    // Every user id, oldest first (for the server's catch-up after a restart).
+    std::vector<std::string> UserIds();
+
     void SetDisabled(const std::string& uid, bool disabled);
     void DeleteUser(const std::string& uid);
 

@@ -13,7 +13,7 @@ public:
 } // namespace
 
 realtime::NodePtr AccessRules::FilterRead(
-    const std::string&, const realtime::Path&, realtime::NodePtr value) const
+    const std::string&, const std::string&, const realtime::Path&, realtime::NodePtr value) const
 {
     return value;
 }

@@ -1,5 +1,6 @@
 // The access-rules hook: the service asks it on every read and write, with the
-// signed-in user id of the connection. A refused write fails with code -3.
+// instance and the signed-in user id of the connection. A refused write fails
+// with code -3.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 namespace server {
 
 struct ReadAccess {
+    const std::string& instance;
     const std::string& userId; // "" when signed out
     const realtime::Path& path;
     const realtime::Tree& data;
@@ -20,6 +22,7 @@ struct ReadAccess {
 // One location a write changes. An update asks once per child it writes; every
 // check sees the data as it was before the write.
 struct WriteAccess {
+    const std::string& instance;
     const std::string& userId;
     const realtime::Path& path;
     realtime::NodePtr before;
@@ -33,8 +36,8 @@ public:
     virtual bool CanRead(const ReadAccess& access) const = 0;
     virtual bool CanWrite(const WriteAccess& access) const = 0;
     // What the user may see of value (stored at path); all of it by default.
-    virtual realtime::NodePtr FilterRead(
-        const std::string& userId, const realtime::Path& path, realtime::NodePtr value) const;
+    virtual realtime::NodePtr FilterRead(const std::string& instance, const std::string& userId,
+        const realtime::Path& path, realtime::NodePtr value) const;
 
     // Everything allowed to everyone: for tests and tools.
     static std::shared_ptr<const AccessRules> AllowAll();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 #include "platform/engine/Log.h"
@@ -14,6 +15,7 @@
 #include "platform/realtime/Tree.h"
 #include "server/database/DatabaseSession.h"
 #include "server/database/PathPattern.h"
+#include "server/database/QueryIndex.h"
 
 namespace server {
 
@@ -65,6 +67,21 @@ struct DatabaseService::Instance {
     // Listens by path text; "a" < "a/..." < "a0" in byte order gives the ranges.
     std::map<std::string, std::vector<Listen*>> listens;
     std::vector<Trigger> triggers;
+    std::vector<QueryIndex> indexes;
+
+    // The value at path, or a filtered query's window of it (from an index when one serves it).
+    NodePtr Select(const Path& path, const QuerySpec& spec) const
+    {
+        if (!spec.IsFiltered()) {
+            return tree.Get(path);
+        }
+        for (const auto& index : indexes) {
+            if (index.Serves(path, spec)) {
+                return index.Window(tree, path, spec);
+            }
+        }
+        return spec.Window(tree.Get(path));
+    }
 };
 
 struct DatabaseService::Outgoing {
@@ -239,6 +256,12 @@ DatabaseService::DatabaseService(std::unique_ptr<TreeStore> store, DatabaseServi
         auto instance = std::make_unique<Instance>();
         instance->name = name;
         instance->tree = Tree(this->store->Load(name));
+        for (const auto& spec : options.indexes) {
+            if (spec.instance == name) {
+                instance->indexes.emplace_back(spec.parent, spec.child);
+                instance->indexes.back().Rebuild(instance->tree);
+            }
+        }
         instances.emplace(name, std::move(instance));
     }
     committer = std::thread([this] { CommitLoop(); });
@@ -299,7 +322,8 @@ void DatabaseService::SetUserId(const std::shared_ptr<SessionState>& session, st
     // Listens the new user may not read end now, with an error to their listeners.
     for (auto it = session->listens.begin(); it != session->listens.end();) {
         Listen& listen = *it->second;
-        if (rules->CanRead(ReadAccess{ session->userId, listen.path, session->instance->tree })) {
+        if (rules->CanRead(ReadAccess{
+                session->instance->name, session->userId, listen.path, session->instance->tree })) {
             ++it;
             continue;
         }
@@ -445,7 +469,7 @@ realtime::DatabaseError PermissionDenied(const Path& path)
 
 bool DatabaseService::RefuseUnreadable(SessionState& session, std::int64_t id, const Path& path)
 {
-    if (rules->CanRead(ReadAccess{ session.userId, path, session.instance->tree })) {
+    if (rules->CanRead(ReadAccess{ session.instance->name, session.userId, path, session.instance->tree })) {
         return false;
     }
     Queue(session.sink, realtime::DatabaseProtocol::ErrorReply(id, PermissionDenied(path)), false);
@@ -460,11 +484,7 @@ void DatabaseService::HandleGet(SessionState& session, std::int64_t id, const nl
     if (RefuseUnreadable(session, id, path)) {
         return;
     }
-    NodePtr value = instance.tree.Get(path);
-    if (spec.IsFiltered()) {
-        value = spec.Window(value);
-    }
-    value = rules->FilterRead(session.userId, path, std::move(value));
+    NodePtr value = rules->FilterRead(instance.name, session.userId, path, instance.Select(path, spec));
     auto reply = realtime::DatabaseProtocol::OkReply(id);
     reply[realtime::DatabaseProtocol::VALUE] = NodeJson::ToJson(value);
     const auto hash = request.find(realtime::DatabaseProtocol::HASH);
@@ -477,12 +497,17 @@ void DatabaseService::HandleGet(SessionState& session, std::int64_t id, const nl
 void DatabaseService::HandleCommit(SessionState& session, std::int64_t id, const nlohmann::json& request)
 {
     const Path path = RequirePath(request);
+    // A refused commit answers with the stored value: it needs the right to read it.
+    if (RefuseUnreadable(session, id, path)) {
+        return;
+    }
     const auto& expected = RequireField(request, realtime::DatabaseProtocol::HASH);
     if (!expected.is_string()) {
         throw InvalidInput("\"hash\" must be a text");
     }
     NodePtr value = NodeJson::FromJson(RequireField(request, realtime::DatabaseProtocol::VALUE));
-    const NodePtr current = rules->FilterRead(session.userId, path, session.instance->tree.Get(path));
+    const NodePtr current
+        = rules->FilterRead(session.instance->name, session.userId, path, session.instance->tree.Get(path));
     const std::string currentHash = Node::HashText(current);
     if (currentHash != expected.get_ref<const std::string&>()) {
         auto reply = realtime::DatabaseProtocol::OkReply(id);
@@ -525,11 +550,7 @@ void DatabaseService::HandleListen(SessionState& session, std::int64_t id, const
     listen->path = path;
     listen->pathText = path.ToString();
     listen->spec = spec;
-    NodePtr value = instance.tree.Get(path);
-    if (spec.IsFiltered()) {
-        value = spec.Window(value);
-    }
-    value = rules->FilterRead(session.userId, path, std::move(value));
+    NodePtr value = rules->FilterRead(instance.name, session.userId, path, instance.Select(path, spec));
     listen->lastWindow = value;
     instance.listens[listen->pathText].push_back(listen.get());
     session.listens.emplace(listenId, std::move(listen));
@@ -566,8 +587,8 @@ std::optional<realtime::DatabaseError> DatabaseService::ApplyWrite(
 {
     if (!asServer) {
         for (const auto& [path, value] : changes) {
-            if (!rules->CanWrite(
-                    WriteAccess{ userId, path, instance.tree.Get(path), value, instance.tree })) {
+            if (!rules->CanWrite(WriteAccess{
+                    instance.name, userId, path, instance.tree.Get(path), value, instance.tree })) {
                 return PermissionDenied(path);
             }
         }
@@ -604,6 +625,9 @@ std::optional<realtime::DatabaseError> DatabaseService::ApplyWrite(
     previous.reserve(changes.size());
     for (const auto& [path, value] : changes) {
         previous.push_back(instance.tree.Set(path, value));
+        for (auto& index : instance.indexes) {
+            index.Changed(path, instance.tree);
+        }
         open->changes.push_back(TreeStore::Change{ instance.name, path, value });
     }
     NotifyListens(instance, changes, previous);
@@ -672,7 +696,8 @@ void DatabaseService::NotifyListens(
                 const NodePtr before = Tree::GetIn(previous[i], listen->path.RelativeTo(path));
                 NodePtr after = instance.tree.Get(listen->path);
                 if (!Node::Equal(before, after)) {
-                    after = rules->FilterRead(listen->session->userId, listen->path, std::move(after));
+                    after = rules->FilterRead(
+                        instance.name, listen->session->userId, listen->path, std::move(after));
                     Queue(listen->session->sink,
                         realtime::DatabaseProtocol::DataEvent(
                             listen->id, listen->pathText, NodeJson::ToJson(after)),
@@ -687,8 +712,8 @@ void DatabaseService::NotifyListens(
         SendPlainEvent(*listen, changes, changes.size() == 1 ? ONLY_CHANGE : under[listen], shared);
     }
     for (Listen* listen : queries) {
-        NodePtr window = rules->FilterRead(
-            listen->session->userId, listen->path, listen->spec.Window(instance.tree.Get(listen->path)));
+        NodePtr window = rules->FilterRead(instance.name, listen->session->userId, listen->path,
+            instance.Select(listen->path, listen->spec));
         if (!Node::Equal(window, listen->lastWindow)) {
             listen->lastWindow = window;
             Queue(listen->session->sink,
@@ -704,7 +729,7 @@ void DatabaseService::SendPlainEvent(
     const std::string& userId = listen.session->userId;
     if (under.size() == 1) {
         const auto& [path, value] = changes[under.front()];
-        NodePtr filtered = rules->FilterRead(userId, path, value);
+        NodePtr filtered = rules->FilterRead(listen.session->instance->name, userId, path, value);
         auto [it, inserted]
             = shared.entries.try_emplace(std::make_tuple(listen.id, under.front(), filtered.get()));
         if (inserted) {
@@ -720,7 +745,7 @@ void DatabaseService::SendPlainEvent(
     for (const std::size_t i : under) {
         const auto& [path, value] = changes[i];
         merge[path.RelativeTo(listen.path).ToString()]
-            = NodeJson::ToJson(rules->FilterRead(userId, path, value));
+            = NodeJson::ToJson(rules->FilterRead(listen.session->instance->name, userId, path, value));
     }
     auto event = realtime::DatabaseProtocol::DataEvent(listen.id, listen.pathText, std::move(merge));
     event[realtime::DatabaseProtocol::MERGE] = true;
@@ -772,6 +797,34 @@ std::future<void> DatabaseService::Transform(const std::string& instance, const 
     auto& target = InstanceNamed(instance);
     if (auto value = change(target.tree.Get(parsed))) {
         ApplyWrite(target, "", true, { { parsed, std::move(*value) } });
+    }
+    return Completion();
+}
+
+std::future<void> DatabaseService::TransformMany(const std::string& instance,
+    const std::vector<std::string>& paths, const std::function<std::optional<Values>(const Values&)>& change)
+{
+    Changes changes;
+    for (const auto& path : paths) {
+        changes.emplace_back(Path::Parse(path), nullptr);
+    }
+    Changes sorted = changes;
+    Tree::SortDisjoint(sorted);
+    const std::lock_guard lock(mutex);
+    auto& target = InstanceNamed(instance);
+    Values current;
+    current.reserve(changes.size());
+    for (const auto& [path, unused] : changes) {
+        current.push_back(target.tree.Get(path));
+    }
+    if (auto values = change(current)) {
+        if (values->size() != changes.size()) {
+            throw std::invalid_argument("TransformMany: one value is needed per path");
+        }
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            changes[i].second = std::move((*values)[i]);
+        }
+        ApplyWrite(target, "", true, changes);
     }
     return Completion();
 }

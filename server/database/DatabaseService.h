@@ -21,6 +21,7 @@
 #include "platform/realtime/Path.h"
 #include "platform/realtime/Tree.h"
 #include "server/database/AccessRules.h"
+#include "server/database/QueryIndex.h"
 #include "server/database/WriteEvent.h"
 #include "server/store/TreeStore.h"
 
@@ -29,6 +30,8 @@ namespace server {
 struct DatabaseServiceOptions {
     std::vector<std::string> instances{ "default", "random-matches", "friend-matches", "chat" };
     std::shared_ptr<const AccessRules> rules = AccessRules::AllowAll();
+    // Ordered queries these answer without sorting every child.
+    std::vector<IndexSpec> indexes;
 };
 
 class DatabaseService : public realtime::DatabaseHost {
@@ -57,6 +60,12 @@ public:
     // leave it as it is.
     std::future<void> Transform(const std::string& instance, const std::string& path,
         const std::function<std::optional<realtime::NodePtr>(const realtime::NodePtr&)>& change);
+    // The same for several disjoint locations read and written together: change
+    // gets their values in the order of paths and returns the new ones in that
+    // order, or none. Throws InvalidInput when one path lies under another.
+    using Values = std::vector<realtime::NodePtr>;
+    std::future<void> TransformMany(const std::string& instance, const std::vector<std::string>& paths,
+        const std::function<std::optional<Values>(const Values&)>& change);
 
     // Calls trigger on the service's trigger thread, in write order, after each
     // durable write that changes a location matching pattern ("matches/*/roll/c").

@@ -89,6 +89,7 @@ TEST_F(BackgammonTest, AvatarIdsAreNormalisedAndForeignIdsCannotLeaveTheArt)
     EXPECT_EQ(ArtName(Backgammon::loadAvatar("07")), "Images/avatar/avatar_07");
     EXPECT_EQ(ArtName(Backgammon::loadAvatar("avatar_05")), "Images/avatar/avatar_05");
     EXPECT_EQ(ArtName(Backgammon::loadFlag("TR")), "Images/flags/flags_iso/128/TR");
+    EXPECT_EQ(ArtName(Backgammon::loadFlag("us")), "Images/flags/flags_iso/128/US") << "either case";
     EXPECT_EQ(ArtName(Backgammon::LoadDiceIcon("d-02")), "Images/dice/d-02");
     ASSERT_NE(Backgammon::LoadDiceTexture("d-03"), nullptr);
     for (const std::string& forged :

@@ -2,6 +2,8 @@
 // main-thread queue, HTTP client, auth client and database over the WebSocket.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,8 +21,16 @@ namespace e2e {
 
 struct NetworkClient {
     explicit NetworkClient(std::uint16_t port, const std::string& instance = "default")
-        : http(queue)
+        : port(port)
+        , http(queue)
         , auth("http://127.0.0.1:" + std::to_string(port), queue, http)
+    {
+        database = OpenInstance(instance, &transport);
+    }
+
+    // Another instance of the database for the same signed-in user, as the game opens the matches ones.
+    backend::Database OpenInstance(
+        const std::string& instance, backend::WebSocketTransport** opened = nullptr)
     {
         backend::WebSocketTransport::Options options;
         options.serverUrl = "ws://127.0.0.1:" + std::to_string(port);
@@ -34,11 +44,16 @@ struct NetworkClient {
                 auth.GetToken(
                     true, [done](const backend::HostedResult<std::string>& token) { done(token.Ok()); });
             });
-        transport = socket.get();
-        database = backend::Database(backend::DatabaseClient::Create(instance, queue, std::move(socket)));
+        auto* raw = socket.get();
+        if (opened) {
+            *opened = raw;
+        }
         // As the game wires it: a new sign-in signs the open connection in again.
-        auth.AddStateListener([this] { transport->Reauthenticate(); });
+        auth.AddStateListener([raw] { raw->Reauthenticate(); });
+        return backend::Database(backend::DatabaseClient::Create(instance, queue, std::move(socket)));
     }
+
+    std::uint16_t port;
 
     engine::MainThreadQueue queue;
     backend::HttpClient http;
@@ -64,6 +79,25 @@ inline bool PumpUntil(std::initializer_list<NetworkClient*> clients, const std::
         }
     }
     return true;
+}
+
+// Signs in anonymously and waits until the database connection is signed in too.
+inline void SignIn(NetworkClient& client)
+{
+    bool done = false;
+    client.auth.SignInAnonymously([&](const auto& result) {
+        ASSERT_TRUE(result.Ok()) << result.error->ToString();
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return done; }));
+    ASSERT_TRUE(PumpUntil({ &client }, [&] { return client.transport->IsConnected(); }));
+}
+
+// Waits for a task of the client's database.
+template <class T> backend::Task<T> AwaitTask(NetworkClient& client, backend::Task<T> task)
+{
+    EXPECT_TRUE(PumpUntil({ &client }, [&] { return task.IsCompleted(); })) << "task never completed";
+    return task;
 }
 
 } // namespace e2e

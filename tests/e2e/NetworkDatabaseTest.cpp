@@ -24,17 +24,12 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
+// The service itself, under rules that allow every location.
 class NetworkDatabaseTest : public ServerFixture {
 protected:
-    void SignIn(NetworkClient& client)
+    NetworkDatabaseTest()
+        : ServerFixture(server::ServerOptions{ server::ServerOptions::Rules::AllowAll })
     {
-        bool done = false;
-        client.auth.SignInAnonymously([&](const auto& result) {
-            ASSERT_TRUE(result.Ok()) << result.error->ToString();
-            done = true;
-        });
-        ASSERT_TRUE(PumpUntil({ &client }, [&] { return done; }));
-        ASSERT_TRUE(PumpUntil({ &client }, [&] { return client.transport->IsConnected(); }));
     }
 };
 

@@ -17,7 +17,8 @@ namespace e2e {
 
 class ServerFixture : public ::testing::Test {
 protected:
-    ServerFixture()
+    explicit ServerFixture(server::ServerOptions options = {})
+        : options(options)
     {
         std::random_device seed;
         dataDir = std::filesystem::temp_directory_path() / ("bg-e2e-" + std::to_string(seed()));
@@ -41,7 +42,8 @@ protected:
 
     void StartServer(std::uint16_t port)
     {
-        server = std::make_unique<server::Server>(config, server::Clock([this] { return ServerNowMs(); }));
+        server = std::make_unique<server::Server>(
+            config, server::Clock([this] { return ServerNowMs(); }), options);
         server->Start(port);
     }
 
@@ -66,6 +68,7 @@ protected:
 
     std::filesystem::path dataDir;
     server::ServerConfig config;
+    server::ServerOptions options;
     std::atomic<std::int64_t> offsetMs{ 0 };
     std::unique_ptr<server::Server> server;
 };

@@ -151,10 +151,11 @@ public:
     // In the child: serves on a loopback port (printed as "port <number>") until
     // the parent closes the child's input, handing each byte of input to onInput;
     // returns once the server has stopped.
-    static void ServeUntilInputCloses(ServerConfig config, const std::function<void(char)>& onInput = {})
+    static void ServeUntilInputCloses(
+        ServerConfig config, const std::function<void(char)>& onInput = {}, ServerOptions options = {})
     {
         config.bindAddress = "127.0.0.1";
-        Server backend(config);
+        Server backend(config, Clock(), options);
         backend.Start(0);
         std::printf("port %u\n", static_cast<unsigned>(backend.Port()));
         std::fflush(stdout);

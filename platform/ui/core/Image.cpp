@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/core/RectTransform.h"
+
 namespace ui {
 
 void Image::SetFillAmount(float amount)
@@ -42,7 +44,8 @@ void Image::Draw(render::Renderer& renderer, const render::Rect& screenRect, flo
             const float h = shown.region.h * fit;
             dst = { dst.x + (dst.w - w) * 0.5f, dst.y + (dst.h - h) * 0.5f, w, h };
         }
-        render::SpriteDraw::Simple(renderer, shown, dst, tint);
+        // The renderer turns clockwise.
+        render::SpriteDraw::Simple(renderer, shown, dst, tint, -Rect().Rotation());
         break;
     }
     case ImageType::Sliced:

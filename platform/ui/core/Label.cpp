@@ -6,6 +6,7 @@
 
 #include "platform/ui/core/RectTransform.h"
 #include "platform/ui/loc/Localization.h"
+#include "platform/ui/text/RichText.h"
 
 namespace ui {
 
@@ -23,6 +24,11 @@ void Label::SetMode(TextMode newMode)
         mode = newMode;
         dirty = true;
     }
+}
+
+void Label::SetTypedText(std::string_view typed)
+{
+    SetText(mode == TextMode::Rich ? RichText::Escape(typed) : std::string(typed));
 }
 
 void Label::SetAlignment(HorizontalAlign horizontal, VerticalAlign vertical)

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/render/FontLibrary.h"
 #include "platform/ui/core/Graphic.h"
@@ -25,6 +26,10 @@ public:
     void SetText(std::string newText);
     TextMode Mode() const { return mode; }
     void SetMode(TextMode newMode);
+    // Text from outside (another player's name or message): shows exactly as
+    // typed in either mode, escaped when the label reads rich text. Set the
+    // mode first.
+    void SetTypedText(std::string_view typed);
 
     TextSettings& Settings()
     {

@@ -34,6 +34,10 @@ public:
     render::Vec2 ScaleXY() const { return { scale * scaleX, scale }; }
     // A horizontal mirror factor (1 or -1) on top of the uniform scale.
     void SetScaleX(float factor) { scaleX = factor; }
+    // Degrees counter-clockwise about the box's centre. Only the element's own
+    // simple image turns (a spinner); its box, children and touches do not.
+    float Rotation() const { return rotation; }
+    void SetRotation(float degrees) { rotation = degrees; }
 
     // Shorthands: a fixed box at (x, y) from the parent's top-left; a box filling the parent.
     void SetTopLeftRect(float x, float y, float width, float height);
@@ -78,6 +82,7 @@ private:
     render::Vec2 anchoredPosition;
     render::Vec2 sizeDelta;
     float scale = 1.0f;
+    float rotation = 0.0f;
     float scaleX = 1.0f;
     double siblingKey = 0.0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -101,19 +102,21 @@ TEST_F(DatabaseTransactionTest, AbortAndThrowingBodiesChangeNothing)
 
 TEST_F(DatabaseTransactionTest, ATransactionWithNoAnswerTimesOut)
 {
-    std::atomic<std::int64_t> nowMs{ 0 };
+    // Shared with the client's clock, which its worker thread may still read
+    // while the fixture tears the client down after this body has returned.
+    const auto nowMs = std::make_shared<std::atomic<std::int64_t>>(0);
     backend::DatabaseClientOptions options;
     options.transactionTimeout = std::chrono::milliseconds(10000);
     options.clock
-        = [&] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
+        = [nowMs] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs->load())); };
     auto& me = Connect("me", "default", options);
     me.transport->HoldDelivery(true);
     const auto task = me.database.GetReference("league/me").RunTransaction(Increment());
-    nowMs = 9999;
+    *nowMs = 9999;
     me.database.Client().CheckTimeouts();
     queue.Drain();
     EXPECT_FALSE(task.IsCompleted());
-    nowMs = 10000;
+    *nowMs = 10000;
     me.database.Client().CheckTimeouts();
     Wait(task);
     EXPECT_EQ(task.Error()->kind, realtime::DatabaseErrorKind::TimedOut);

@@ -185,6 +185,21 @@ TEST(WidgetsTest, PlainLabelsShowMarkupAsTypedAndWrapToTheirWidth)
     EXPECT_LE(body.PreferredSize().y, 60.0f); // unwrapped: one line
 }
 
+TEST(WidgetsTest, TypedTextShowsAsTypedInBothModes)
+{
+    UiTestScene scene;
+    Canvas& canvas = scene.MakeCanvas("Canvas", 0);
+    const std::string typed = "<color=red>Bo</color> &amp; <b>";
+    Label& rich = UiFactory::CreateLabel(canvas.Object(), "Rich", { 0, 0, 1000, 80 }, "");
+    rich.SetTypedText(typed);
+    Label& plain = UiFactory::CreateLabel(canvas.Object(), "Plain", { 0, 100, 1000, 80 }, "");
+    plain.SetMode(TextMode::Plain);
+    plain.SetTypedText(typed);
+    scene.driver.RunFrames(1);
+    EXPECT_EQ(scene.renderer->Find(typed).size(), 2u);
+    EXPECT_EQ(plain.Text(), typed);
+}
+
 } // namespace
 } // namespace ui
 

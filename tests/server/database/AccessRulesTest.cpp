@@ -2,6 +2,7 @@
 // settings, a hidden part of other players' records.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <stdexcept>
 
 #include "platform/backend/DatabaseFixture.h"
@@ -36,8 +37,8 @@ struct SampleRules : AccessRules {
         const bool coins = access.path.Size() == 4 && access.path.Segments()[3] == "bC";
         return own && (!coins || !access.after || access.after->IsNumber());
     }
-    realtime::NodePtr FilterRead(
-        const std::string& userId, const Path& path, realtime::NodePtr value) const override
+    realtime::NodePtr FilterRead(const std::string&, const std::string& userId, const Path& path,
+        realtime::NodePtr value) const override
     {
         // Another player's purchase log stays private.
         if (Under(path, "users") && path.Size() == 2 && path.Segments()[1] != userId && value) {
@@ -148,6 +149,20 @@ TEST_F(AccessRulesTest, SigningOutEndsListensTheUserMayNoLongerRead)
     alice.transport->SetUserId("");
     Settle();
     EXPECT_EQ(seen, (std::vector<std::string>{ "null", "error -3" }));
+}
+
+TEST_F(AccessRulesTest, ACommitOfALocationTheUserMayNotReadGivesNothingAway)
+{
+    service.Set("default", "secret", realtime::NodeJson::FromText("\"hidden\"")).get();
+    std::promise<nlohmann::json> replied;
+    auto session = service.OpenSession(
+        "default", "bob", [&](nlohmann::json message) { replied.set_value(std::move(message)); });
+    // A stale hash would have the reply carry the stored value.
+    session->Receive(
+        { { "id", 1 }, { "op", "commit" }, { "path", "secret" }, { "hash", "0" }, { "value", 1 } });
+    const auto reply = replied.get_future().get();
+    EXPECT_EQ(reply["error"]["code"], -3);
+    EXPECT_FALSE(reply.contains("value"));
 }
 
 } // namespace

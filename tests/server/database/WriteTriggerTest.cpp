@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/backend/DatabaseFixture.h"
+#include "platform/realtime/InvalidInput.h"
 #include "platform/realtime/NodeJson.h"
 
 namespace server::testing {
@@ -85,6 +86,28 @@ TEST_F(WriteTriggerTest, ServerTransformIsAtomic)
         future.get();
     }
     EXPECT_EQ(Stored("stats/totalUsers").AsInteger(), 50);
+}
+
+TEST_F(WriteTriggerTest, ServerTransformOfSeveralLocationsReadsAndWritesThemTogether)
+{
+    service.Set("default", "a/coins", realtime::Node::Integer(10)).get();
+    const auto move = [](const DatabaseService::Values& current) -> std::optional<DatabaseService::Values> {
+        if (current[1]) {
+            return std::nullopt; // moved already
+        }
+        return DatabaseService::Values{ realtime::Node::Integer(current[0]->AsInteger() - 4),
+            realtime::Node::Integer(4) };
+    };
+    std::vector<std::future<void>> done;
+    for (int i = 0; i < 20; ++i) {
+        done.push_back(service.TransformMany("default", { "a/coins", "b/coins" }, move));
+    }
+    for (auto& future : done) {
+        future.get();
+    }
+    EXPECT_EQ(Stored("a/coins").AsInteger(), 6);
+    EXPECT_EQ(Stored("b/coins").AsInteger(), 4);
+    EXPECT_THROW(service.TransformMany("default", { "a", "a/coins" }, move), realtime::InvalidInput);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <variant>
 
 #include "app/ClientCommandLine.h"
+#include "core/CoreHooks.h"
 #include "core/CoreServices.h"
 #include "core/SoundPlayer.h"
+#include "match/GamePlayScene.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"
@@ -39,7 +41,9 @@ void RegisterScenes(engine::SceneLoader& scenes)
 {
     scenes.Register("SplashScene", 0, [](engine::Scene&) {});
     scenes.Register("MainScene", 1, [](engine::Scene&) {});
-    scenes.Register("GamePlayScene", 2, [](engine::Scene&) {});
+    scenes.Register("GamePlayScene", 2, [](engine::Scene& scene) { GamePlayScene::Build(scene); });
+    // The near-square screen rule shrinks the checkers with the board.
+    CoreHooks::setCheckersScale = [](float scale) { GameController::checkersScale = scale; };
 }
 
 int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolder,

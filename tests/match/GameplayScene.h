@@ -381,6 +381,26 @@ public:
             maxSeconds);
     }
 
+    // Plays into the user's second turn: rolled, one checker moved and landed, Undo lit.
+    bool PlayToSecondTurnsFirstMove(double maxSeconds = 120.0)
+    {
+        GameController& controller = Controller();
+        return driver.RunUntil(
+            [&] {
+                const ActionQueue* queue = ActionQueue::instance.Get();
+                const bool moved = controller.moveController->moveRecords.size() == 1;
+                if (opponent.turns >= 1 && match->isMyTurn && moved && queue != nullptr
+                    && !queue->HasActiveJob() && Active(controller.undoButton)) {
+                    return true;
+                }
+                if (opponent.turns == 0 || !match->isMyTurn || controller.moveController->moveRecords.empty()) {
+                    UserStep();
+                }
+                return false;
+            },
+            maxSeconds);
+    }
+
     // Frames for this many simulated seconds, the user stepping.
     void Play(double seconds)
     {

@@ -164,11 +164,6 @@ void MoveController::GeneratePlays()
     if (current == nullptr || !gameController || gameController->diceRoller == nullptr) {
         return;
     }
-    if (!current->turnDecided) {
-        // The opening roll: whose plays these are is known only once the turn is decided.
-        finalMoves.reset();
-        return;
-    }
     const int player = current->isMyTurn ? Board::PLAYER_USER : Board::PLAYER_OPPONENT;
     // The opponent's moves may have been checked (and applied) while its dice still rolled here.
     if (player == Board::PLAYER_OPPONENT && finalMoves && finalMoves->player == player

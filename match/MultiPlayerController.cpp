@@ -127,6 +127,8 @@ void MultiPlayerController::DecideTurn()
     match->isMyTurn = (hostDie > guestDie) != !match->isHost;
     // Set before the event: the live exchange, the tracker, the UI and the bot read it there.
     match->turnDecided = true;
+    // The opening's plays were found before the decision, for the side not yet known; from the
+    // opening position both sides' are alike, but not from a developer layout.
     if (controller->moveController != nullptr) {
         controller->moveController->GeneratePlays();
     }

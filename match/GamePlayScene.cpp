@@ -408,8 +408,8 @@ GameController& GamePlayScene::Build(GameController::TestMode testMode)
     const auto match = GameMatchHooks::CurrentMatch();
     const auto profile = GameMatchHooks::Profile();
     if (GameMatchHooks::createPlayerPanel) {
-        controller.OpponentInfoPanel
-            = GameMatchHooks::createPlayerPanel(screen, "OpponentInfoPanel", PANEL_X, OPPONENT_PANEL_Y, false);
+        controller.OpponentInfoPanel = GameMatchHooks::createPlayerPanel(
+            screen, "OpponentInfoPanel", PANEL_X, OPPONENT_PANEL_Y, false);
         controller.UserInfoPanel
             = GameMatchHooks::createPlayerPanel(screen, "UserInfoPanel", PANEL_X, USER_PANEL_Y, true);
     } else {

@@ -393,7 +393,8 @@ public:
                     && !queue->HasActiveJob() && Active(controller.undoButton)) {
                     return true;
                 }
-                if (opponent.turns == 0 || !match->isMyTurn || controller.moveController->moveRecords.empty()) {
+                if (opponent.turns == 0 || !match->isMyTurn
+                    || controller.moveController->moveRecords.empty()) {
                     UserStep();
                 }
                 return false;

@@ -64,8 +64,7 @@ TEST_P(SceneBuildTest, TheMatchIsBuiltAroundTheBoardWithTheOpeningPosition)
     };
     const render::Sprite& white = controller.board->whiteCheckerImage;
     EXPECT_EQ(sprite(6).texture == white.texture, GetParam().userIsHost) << "the user's checker on 6";
-    EXPECT_EQ(sprite(1).texture == white.texture, !GetParam().userIsHost)
-        << "the opponent's checker on 1";
+    EXPECT_EQ(sprite(1).texture == white.texture, !GetParam().userIsHost) << "the opponent's checker on 1";
     EXPECT_EQ(controller.GetHomeByNumber(0), nullptr);
     EXPECT_EQ(controller.GetHomeByNumber(25), nullptr);
     EXPECT_EQ(controller.GetHomeByNumber(1), controller.board->homeContainers.front().get());
@@ -305,8 +304,9 @@ TEST_P(EndingTest, EveryEndingReachesItsResultScreenOnce)
     scene.driver.RunFor(3.0);
     if (ending.winCount == 0) {
         ending = FromTheBoard(ending, controller.GetPosition());
-        EXPECT_EQ(controller.GetPosition().checkers[ending.userWins ? Board::PLAYER_USER : Board::PLAYER_OPPONENT]
-                                                  [Board::BEAR_OFF],
+        EXPECT_EQ(
+            controller.GetPosition()
+                .checkers[ending.userWins ? Board::PLAYER_USER : Board::PLAYER_OPPONENT][Board::BEAR_OFF],
             Board::NUM_CHECKERS)
             << "a whole game ends when one side has borne off all";
     }

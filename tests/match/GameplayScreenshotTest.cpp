@@ -6,15 +6,16 @@
 #include <tuple>
 
 #include "GameplayScene.h"
-#include "core/SquareScreensHandler.h"
-#include "platform/render/world/Camera.h"
-#include "platform/render/world/SpriteRenderer.h"
-#include "platform/render/world/Transform.h"
+#include "Pixels.h"
 #include "core/Backgammon.h"
 #include "core/ExtensionMethods.h"
+#include "core/SquareScreensHandler.h"
 #include "match/BoardSceneBuilder.h"
 #include "match/Dices.h"
 #include "match/MatchResultView.h"
+#include "platform/render/world/Camera.h"
+#include "platform/render/world/SpriteRenderer.h"
+#include "platform/render/world/Transform.h"
 #include "platform/ui/core/Label.h"
 #include "platform/ui/core/RectTransform.h"
 
@@ -22,18 +23,6 @@ namespace match::test {
 namespace {
 
 const std::filesystem::path SHOTS = BG_SCREENSHOT_DIR;
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
-
-Rgb ColourOf(std::uint32_t rgba)
-{
-    return { static_cast<int>(rgba >> 24), static_cast<int>(rgba >> 16 & 0xFF),
-        static_cast<int>(rgba >> 8 & 0xFF) };
-}
 
 struct ScreenSize {
     const char* name;
@@ -95,8 +84,9 @@ TEST_P(GameplayScreenshotTest, MidGameTheBoardBothPanelsTheDiceTheCubeAndTheButt
         const Rgb avatar = At(scene, Centre(*panel->FindChild("Avatar")));
         EXPECT_GT(avatar.r + avatar.g + avatar.b, 150) << "the avatar, not the dark panel";
     }
-    EXPECT_EQ(scene.headless->Find(std::string(Backgammon::AVATAR_PATH) + std::string(Backgammon::DEFAULT_AVATAR))
-                  .size(),
+    EXPECT_EQ(
+        scene.headless->Find(std::string(Backgammon::AVATAR_PATH) + std::string(Backgammon::DEFAULT_AVATAR))
+            .size(),
         2u);
 
     // The board's felt and checkers, the user's dice (ivory), the cube in the middle.
@@ -134,7 +124,8 @@ TEST_P(GameplayScreenshotTest, TheResultScreenShowsTheWinWithItsKindAndFigures)
     scene.ui.Render();
     ASSERT_TRUE(GameplayScene::OnShow(controller.youWonPanel));
     engine::SceneObject& panel = controller.youWonPanel->Object();
-    const auto text = [&](const char* child) { return panel.FindChild(child)->GetComponent<ui::Label>()->Text(); };
+    const auto text
+        = [&](const char* child) { return panel.FindChild(child)->GetComponent<ui::Label>()->Text(); };
     EXPECT_EQ(panel.FindChild("WinKind")->GetComponent<ui::Label>()->Term(), MatchResultView::WinKindTerm(2));
     for (const char* shown : { "Title", "WinKind", "CoinsWon", "XpWon", "GemsWon" }) {
         EXPECT_TRUE(Drawn(scene, text(shown))) << shown;

@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <variant>
 
+#include "account/UltimateAccountManager.h"
 #include "app/ClientCommandLine.h"
 #include "core/CoreHooks.h"
 #include "core/CoreServices.h"
 #include "core/SoundPlayer.h"
 #include "match/GamePlayScene.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/DataFolder.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -59,7 +61,8 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     std::unique_ptr<server::Server> embeddedServer;
     const std::string serverUrl = StartEmbeddedServer(options, engine.DataFolder(), embeddedServer);
     engine::Log::Info("backgammon: server " + serverUrl);
-    engine.GetScenes().Load("SplashScene");
+    // Every backend service of the game (the account's first of all) uses this server.
+    backend::BackendConfiguration::Use({ serverUrl });
 
     // The window (or the recording renderer) and the sound card (or the recording output).
     const auto display
@@ -67,7 +70,14 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     audio::AudioSystem sound(audio::AudioSystem::DefaultOutput(options.headless));
     // The game's sounds hear the bus from the first scene on.
     const SoundPlayer::Scope sounds;
+    engine.GetScenes().Load("SplashScene");
+    // The account and its persistent object come with the splash scene, once the
+    // window is open (the object's screen adapter reads its size). A server that
+    // does not answer is the offline case: the account keeps trying.
+    UltimateAccountManager::instance();
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
+    // Its connections go before the server and the engine they run on.
+    UltimateAccountManager::Release();
     engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;
 }

@@ -1,10 +1,11 @@
 // Records what reaches the bus while it lives, both channels, in order, with
-// the int payload of the ids that carry one.
+// the int payload of the ids that carry one and every payload as raised.
 #pragma once
 
 #include <algorithm>
 #include <any>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "core/EventSubscription.h"
@@ -18,6 +19,7 @@ public:
         bool remote;
         int id;
         std::optional<int> value;
+        std::any data;
     };
 
     int Count(int id, bool remote = false) const
@@ -43,6 +45,16 @@ public:
         }
         return ids;
     }
+    // The payload of the latest raise of the id; throws std::logic_error when there was none.
+    template <int Id> EventDataT<Id> Last(bool remote = false) const
+    {
+        for (auto entry = heard.rbegin(); entry != heard.rend(); ++entry) {
+            if (entry->id == Id && entry->remote == remote) {
+                return std::any_cast<EventDataT<Id>>(entry->data);
+            }
+        }
+        throw std::logic_error("the event was not raised");
+    }
     void Clear() { heard.clear(); }
 
     std::vector<Heard> heard;
@@ -53,7 +65,7 @@ private:
         return EventHandler(
             this, remote ? &remoteTag : &localTag, [this, remote](EventSender, int id, const std::any& data) {
                 const int* value = std::any_cast<int>(&data);
-                heard.push_back({ remote, id, value ? std::optional<int>(*value) : std::nullopt });
+                heard.push_back({ remote, id, value ? std::optional<int>(*value) : std::nullopt, data });
             });
     }
 

@@ -14,6 +14,7 @@
 #include "server/duties/GameAccessRules.h"
 #include "server/duties/GameDuties.h"
 #include "server/duties/GameIndexes.h"
+#include "server/functions/BundleFolder.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServiceRoutes.h"
 #include "server/store/SqliteStore.h"
@@ -57,6 +58,7 @@ Server::Server(ServerConfig configIn, std::shared_ptr<const Clock> clockIn, Serv
     , functions(accountsDb, config, *clock)
     , serviceRoutes(auth, identity, files, config, *clock)
 {
+    BundleFolder::Install(config.BundlesDir(), config.shippedBundlesDir);
     functions.AddRoutes(router);
     serviceRoutes.AddTo(router);
     DatabaseServiceOptions databaseOptions;

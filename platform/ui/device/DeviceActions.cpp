@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <SDL.h>
-
 #include "platform/engine/Log.h"
 #include "platform/ui/device/Clipboard.h"
 
@@ -16,6 +14,7 @@ namespace {
 struct Records {
     std::vector<SharedText> shares;
     std::vector<std::string> urls;
+    bool screenNeverSleeps = false;
     bool launching = false;
 };
 
@@ -78,34 +77,20 @@ const std::vector<std::string>& DeviceActions::OpenedUrls()
     return State().urls;
 }
 
-void DeviceActions::ClearRecords()
-{
-    State().shares.clear();
-    State().urls.clear();
-}
-
-} // namespace ui
-
-namespace ui {
-namespace {
-bool screenNeverSleeps = false;
-} // namespace
-
 void DeviceActions::SetScreenNeverSleeps(bool on)
 {
-    screenNeverSleeps = on;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        if (on) {
-            SDL_DisableScreenSaver();
-        } else {
-            SDL_EnableScreenSaver();
-        }
-    }
+    State().screenNeverSleeps = on;
 }
 
 bool DeviceActions::ScreenNeverSleeps()
 {
-    return screenNeverSleeps;
+    return State().screenNeverSleeps;
+}
+
+void DeviceActions::ClearRecords()
+{
+    State().shares.clear();
+    State().urls.clear();
 }
 
 } // namespace ui

@@ -9,8 +9,10 @@
 #include "account/SplashScene.h"
 #include "account/UltimateAccountManager.h"
 #include "app/ClientCommandLine.h"
+#include "core/CoreHooks.h"
 #include "core/CoreServices.h"
 #include "core/SoundPlayer.h"
+#include "match/GamePlayScene.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/DataFolder.h"
@@ -45,7 +47,9 @@ void RegisterScenes(engine::SceneLoader& scenes)
 {
     scenes.Register("SplashScene", 0, SplashScene::Build);
     scenes.Register("MainScene", 1, [](engine::Scene&) {});
-    scenes.Register("GamePlayScene", 2, [](engine::Scene&) {});
+    scenes.Register("GamePlayScene", 2, [](engine::Scene& scene) { GamePlayScene::Build(scene); });
+    // The near-square screen rule shrinks the checkers with the board.
+    CoreHooks::setCheckersScale = [](float scale) { GameController::checkersScale = scale; };
 }
 
 int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolder,

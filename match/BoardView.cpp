@@ -7,7 +7,8 @@
 #include "match/BoardCoord.h"
 #include "match/CheckerInfo.h"
 #include "match/DragHandler.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatch.h"
+#include "match/GameMatchHooks.h"
 #include "platform/render/world/BoxCollider2D.h"
 
 CheckerContainer* BoardView::GetHomeByNumber(int number) const
@@ -39,8 +40,8 @@ CheckerContainer& BoardView::GetOffCheckerContainer(bool userChecker) const
 
 bool BoardView::isUserWhiteChecker() const
 {
-    const MatchStatus* const current = match != nullptr ? match : MatchHooks::CurrentMatch();
-    return current == nullptr || current->isHost();
+    const std::shared_ptr<GameMatch> current = match != nullptr ? match : GameMatchHooks::CurrentMatch();
+    return current == nullptr || current->isHost;
 }
 
 CheckerInfo& BoardView::InstantiateChecker(bool userChecker)

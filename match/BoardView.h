@@ -26,7 +26,7 @@ class Board;
 }
 class CheckerInfo;
 class DiceRoller;
-class MatchStatus;
+class GameMatch;
 class MoveController;
 
 class BoardView : public engine::Component {
@@ -89,7 +89,7 @@ public:
 
     // Links set by the scene controller: its match (null without one), dice roller and move
     // controller (it owns them).
-    MatchStatus* match = nullptr;
+    std::shared_ptr<GameMatch> match;
     DiceRoller* diceRoller = nullptr;
     MoveController* moveController = nullptr;
 

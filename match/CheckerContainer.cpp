@@ -8,7 +8,8 @@
 #include "match/BoardView.h"
 #include "match/CheckerInfo.h"
 #include "match/CheckerState.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatch.h"
+#include "match/GameMatchHooks.h"
 #include "platform/render/world/BoxCollider2D.h"
 #include "platform/ui/UiSystem.h"
 
@@ -283,14 +284,14 @@ void CheckerContainer::Land(CheckerInfo& checker)
 
 void CheckerContainer::Eat()
 {
-    MatchStatus* const match = MatchHooks::LiveMatch();
+    const std::shared_ptr<GameMatch> match = GameMatchHooks::LiveMatch();
     if (match == nullptr) {
-        MatchStatus* const current = MatchHooks::CurrentMatch();
+        const std::shared_ptr<GameMatch> current = GameMatchHooks::CurrentMatch();
         Logger::LogInconsistency("CanNot eat checker. gc: " + gameController.ToString()
             + ", match: " + (current != nullptr ? current->ToString() : std::string("null")));
         return;
     }
-    const bool white = isUsersContainer == match->isHost();
+    const bool white = isUsersContainer == match->isHost;
     const render::Sprite& slot = isUsersContainer
         ? (white ? gameController.whiteBeadEatenBottom : gameController.blackBeadEatenBottom)
         : (white ? gameController.whiteBeadEatenTop : gameController.blackBeadEatenTop);

@@ -3,11 +3,9 @@
 
 #include <map>
 
-#include "account/FTUE.h"
-#include "core/DatabaseEntities/Profile.h"
 #include "core/Logger.h"
 #include "core/TimestampResolver.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatchHooks.h"
 
 namespace {
 
@@ -43,10 +41,8 @@ std::optional<DiceGenerator::BoardLimits> DiceGenerator::LimitsFor(const std::st
 DiceGenerator::Setup DiceGenerator::CurrentSetup()
 {
     Setup setup;
-    setup.boardId = MatchHooks::SessionBoardId().value_or("");
-    if (const DatabaseEntities::Profile* profile = MatchHooks::SignedInProfile()) {
-        setup.daysPassedSinceJoin = FTUE::GetTotalTimePassedJoinDate(*profile).count() / FTUE::DAY_MS;
-    }
+    setup.boardId = GameMatchHooks::SessionBoardId().value_or("");
+    setup.daysPassedSinceJoin = GameMatchHooks::DaysSinceJoining();
     setup.seed = engine::Random::SystemSeed();
     return setup;
 }

@@ -7,7 +7,8 @@
 #include "core/Logger.h"
 #include "match/BoardView.h"
 #include "match/DiceRollAnimation.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatch.h"
+#include "match/GameMatchHooks.h"
 #include "match/MoveController.h"
 #include "platform/engine/CrashReporter.h"
 #include "platform/engine/Engine.h"
@@ -118,7 +119,7 @@ engine::Routine DiceRoller::RollRoutine(int first, int second, bool opening)
     co_await engine::NextFrame();
     diceNumbers = { UNDEFINED, UNDEFINED, UNDEFINED, UNDEFINED };
     ringsBoundToNumbers = {};
-    MatchStatus* const match = MatchHooks::CurrentMatch();
+    const std::shared_ptr<GameMatch> match = GameMatchHooks::CurrentMatch();
     if (!Constants::isGameplayScene() || match == nullptr) {
         co_return;
     }
@@ -133,16 +134,16 @@ engine::Routine DiceRoller::RollRoutine(int first, int second, bool opening)
     subjectDice = nullptr;
     DiceInfo* waitFor = nullptr;
     if (opening) {
-        const int user = match->isHost() ? first : second;
-        const int opponent = match->isHost() ? second : first;
+        const int user = match->isHost ? first : second;
+        const int opponent = match->isHost ? second : first;
         ShowSingle(userDiceInfo, user);
         ShowSingle(opponentDiceInfo, opponent);
         waitFor = &userDiceInfo;
     } else {
-        DiceInfo& side = match->isMyTurn() ? userDiceInfo : opponentDiceInfo;
+        DiceInfo& side = match->isMyTurn ? userDiceInfo : opponentDiceInfo;
         ShowPair(side, first, second);
         subjectDice = &side;
-        if (match->isMyTurn()) {
+        if (match->isMyTurn) {
             BindRings(isDoubleDice);
         }
         waitFor = &side;
@@ -237,7 +238,7 @@ void DiceRoller::HideAll()
 
 void DiceRoller::setNumbers(int first, int second)
 {
-    if (MatchHooks::LiveMatch() == nullptr || !Constants::isGameplayScene()) {
+    if (GameMatchHooks::LiveMatch() == nullptr || !Constants::isGameplayScene()) {
         return;
     }
     const bool isDouble = first == second;
@@ -315,12 +316,12 @@ bool DiceRoller::MadeAnyMove() const
 
 void DiceRoller::RefreshDiceStates()
 {
-    MatchStatus* const match = MatchHooks::LiveMatch();
+    const std::shared_ptr<GameMatch> match = GameMatchHooks::LiveMatch();
     if (match == nullptr) {
         Unsubscribe();
         return;
     }
-    if (!match->isMyTurn() || !match->turnDecided()) {
+    if (!match->isMyTurn || !match->turnDecided) {
         return;
     }
     const MoveController* const moves = gameController ? gameController->moveController : nullptr;
@@ -332,9 +333,9 @@ void DiceRoller::RefreshDiceStates()
 
 void DiceRoller::LoadDynamicTextures()
 {
-    const MatchStatus* const match = MatchHooks::CurrentMatch();
-    const std::string user = match != nullptr ? match->userDice() : DEFAULT_USER_DICE;
-    const std::string opponent = match != nullptr ? match->opponentDice() : DEFAULT_OPPONENT_DICE;
+    const std::shared_ptr<GameMatch> match = GameMatchHooks::CurrentMatch();
+    const std::string user = match != nullptr ? match->userDice : DEFAULT_USER_DICE;
+    const std::string opponent = match != nullptr ? match->opponentDice : DEFAULT_OPPONENT_DICE;
     if (Dices* dices = userDiceInfo.dices.Get()) {
         dices->SetSkin(SkinTexture(user));
     }
@@ -345,7 +346,7 @@ void DiceRoller::LoadDynamicTextures()
 
 void DiceRoller::handleEvent(EventSender, int eventId, const std::any&)
 {
-    MatchStatus* const match = MatchHooks::LiveMatch();
+    const std::shared_ptr<GameMatch> match = GameMatchHooks::LiveMatch();
     switch (eventId) {
     case Events::TURN_CHANGED:
         isDiceRolled = false;
@@ -371,7 +372,7 @@ void DiceRoller::handleEvent(EventSender, int eventId, const std::any&)
     case Events::MOVE_BLOCKED:
         if (match != nullptr) {
             Logger::Log("DR: MoveBlocked: " + match->ToString());
-            if (match->isBot() && match->isMyTurn()) {
+            if (match->isBot && match->isMyTurn) {
                 isDiceRolled = false;
             }
         }
@@ -381,10 +382,10 @@ void DiceRoller::handleEvent(EventSender, int eventId, const std::any&)
         if (match == nullptr || moves == nullptr) {
             break;
         }
-        const std::array<int, 2> roll = match->rollNumbers();
+        const std::array<int, 2> roll = match->dice.numbers;
         if (!moves->AnyMoveAvailable(true, roll)) {
             Logger::Log("DR: MoveBlocked22: " + match->ToString());
-            if (match->isBot() && match->isMyTurn()) {
+            if (match->isBot && match->isMyTurn) {
                 isDiceRolled = false;
             }
         }

@@ -153,3 +153,10 @@ void GameMatch::SetOpponentProfile(std::shared_ptr<DatabaseEntities::Profile> op
     }
     profile = std::move(opponentProfile);
 }
+
+std::string GameMatch::ToString() const
+{
+    return fmt::format("GameMatch({}, host {}, my turn {}, decided {}, finished {}, roll {}-{})",
+        isBot ? "bot" : matchId, isHost, isMyTurn, turnDecided, gameFinished, dice.numbers[0],
+        dice.numbers[1]);
+}

@@ -68,6 +68,8 @@ public:
     // Takes the opponent's profile with its avatar and country confined to our
     // id forms (they become resource names).
     void SetOpponentProfile(std::shared_ptr<DatabaseEntities::Profile> opponentProfile);
+    // The match in one line, for log lines.
+    std::string ToString() const;
 
     // None in a bot match.
     std::string matchId;

@@ -13,9 +13,7 @@
 void MatchExit::ForgetMatch(EventSender sender)
 {
     Events::ariseHandlers<Events::FORGET_CURRENT_MATCH>(sender);
-    if (GameMatchHooks::clearGameController) {
-        GameMatchHooks::clearGameController();
-    }
+    GameMatchHooks::ClearGameController();
 }
 
 engine::Routine MatchExit::WaitWhileShowing(engine::Handle<ui::Popup> popup)

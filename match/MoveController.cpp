@@ -14,7 +14,8 @@
 #include "match/DiceRoller.h"
 #include "match/DragHandler.h"
 #include "match/DropArea.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatch.h"
+#include "match/GameMatchHooks.h"
 #include "match/MoveRecord.h"
 #include "platform/engine/CrashReporter.h"
 
@@ -146,24 +147,24 @@ void MoveController::Unsubscribe()
     Events::localEventHandlers.Remove(EventHandler::Of<&MoveController::handleEvent>(this));
 }
 
-MatchStatus* MoveController::Match() const
+std::shared_ptr<GameMatch> MoveController::Match() const
 {
-    return match != nullptr ? match : MatchHooks::CurrentMatch();
+    return match != nullptr ? match : GameMatchHooks::CurrentMatch();
 }
 
 bool MoveController::IsUsersTurn() const
 {
-    const MatchStatus* const current = Match();
-    return current != nullptr && current->isMyTurn();
+    const std::shared_ptr<GameMatch> current = Match();
+    return current != nullptr && current->isMyTurn;
 }
 
 void MoveController::GeneratePlays()
 {
-    MatchStatus* const current = MatchHooks::LiveMatch();
+    const std::shared_ptr<GameMatch> current = GameMatchHooks::LiveMatch();
     if (current == nullptr || !gameController || gameController->diceRoller == nullptr) {
         return;
     }
-    const int player = current->isMyTurn() ? Board::PLAYER_USER : Board::PLAYER_OPPONENT;
+    const int player = current->isMyTurn ? Board::PLAYER_USER : Board::PLAYER_OPPONENT;
     // The opponent's moves may have been checked (and applied) while its dice still rolled here.
     if (player == Board::PLAYER_OPPONENT && finalMoves && finalMoves->player == player
         && finalMoves->playCount() > 0) {
@@ -212,7 +213,7 @@ bool MoveController::dragStarted(DragHandler& handler, bool clickMode)
         return false;
     }
     if ((draggingItem && draggingItem->sourceContainer != nullptr) || !gameController
-        || MatchHooks::LiveMatch() == nullptr) {
+        || GameMatchHooks::LiveMatch() == nullptr) {
         return false;
     }
     BoardView& view = *gameController;
@@ -306,7 +307,8 @@ void MoveController::dragFinished(bool clickMode, bool, bool autoMove)
     const std::vector<CheckerContainer*>& targets = draggingItem->targets;
     // Only a lit target takes the checker; anywhere else it goes back.
     if (target == nullptr || std::find(targets.begin(), targets.end(), target) == targets.end()
-        || !gameController || gameController->diceRoller == nullptr || MatchHooks::LiveMatch() == nullptr) {
+        || !gameController || gameController->diceRoller == nullptr
+        || GameMatchHooks::LiveMatch() == nullptr) {
         draggingItem->sourceContainer->ResetChecker(draggingItem->sourceCheckerInfo);
         draggingItem.reset();
         droppingLocation.reset();
@@ -478,8 +480,8 @@ std::shared_ptr<MoveRecord> MoveController::ApplyRemoteMove(
         RefuseRemote("the user holds the point, " + where, job);
         return nullptr;
     }
-    const MatchStatus* const current = Match();
-    if (current != nullptr && current->turnDecided() && current->isMyTurn()) {
+    const std::shared_ptr<GameMatch> current = Match();
+    if (current != nullptr && current->turnDecided && current->isMyTurn) {
         RefuseRemote("not the opponent's turn, " + where, job);
         return nullptr;
     }
@@ -490,7 +492,7 @@ std::shared_ptr<MoveRecord> MoveController::ApplyRemoteMove(
         // The opponent's dice may still be rolling here: its plays come from the match's roll.
         const Board board(view);
         finalMoves.emplace(Board::PLAYER_OPPONENT,
-            board.GetPossiblePlays(Board::PLAYER_OPPONENT, RollDice(current->rollNumbers()), false));
+            board.GetPossiblePlays(Board::PLAYER_OPPONENT, RollDice(current->dice.numbers), false));
     }
     const std::optional<int> die = NextMoveDie(from, to);
     if (!die) {
@@ -588,8 +590,8 @@ void MoveController::RefreshRemainMovesUi()
 
 bool MoveController::HighlightDraggableHomes()
 {
-    const MatchStatus* const current = Match();
-    if (current == nullptr || !current->isMyTurn() || !current->turnDecided() || !finalMoves
+    const std::shared_ptr<GameMatch> current = Match();
+    if (current == nullptr || !current->isMyTurn || !current->turnDecided || !finalMoves
         || finalMoves->currentPlays.empty() || !gameController || gameController->diceRoller == nullptr
         || gameController->diceRoller->IsAllDone()) {
         return false;
@@ -655,16 +657,15 @@ void MoveController::handleEvent(EventSender sender, int eventId, const std::any
         break;
     case Events::DICE_ROLLED: {
         Logger::LogWarning("MC: Dice rolled");
-        const MatchStatus* const current = Match();
-        if (current != nullptr && current->isMyTurn() && current->turnDecided()
-            && !HighlightDraggableHomes()) {
+        const std::shared_ptr<GameMatch> current = Match();
+        if (current != nullptr && current->isMyTurn && current->turnDecided && !HighlightDraggableHomes()) {
             Events::ariseHandlers<Events::MOVE_BLOCKED>(this);
         }
         break;
     }
     case Events::DRAG_ATTEMPT:
         if (DragHandler* handler = sender.As<DragHandler>();
-            handler != nullptr && MatchHooks::LiveMatch() != nullptr) {
+            handler != nullptr && GameMatchHooks::LiveMatch() != nullptr) {
             Events::ariseHandlers<Events::DRAG_ATTEMPT_RESPONSE>(this, dragStarted(*handler, false));
         }
         break;

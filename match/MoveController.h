@@ -29,7 +29,7 @@ class CheckerContainer;
 class CheckerInfo;
 class DragHandler;
 class DropArea;
-class MatchStatus;
+class GameMatch;
 class MoveRecord;
 namespace render {
 class Collider2D;
@@ -106,7 +106,7 @@ public:
     void handleEvent(EventSender sender, int eventId, const std::any& data);
 
     engine::Handle<BoardView> gameController;
-    MatchStatus* match = nullptr;
+    std::shared_ptr<GameMatch> match;
     std::optional<DraggingItem> draggingItem;
     std::optional<DroppingLocation> droppingLocation;
     std::vector<std::shared_ptr<MoveRecord>> moveRecords;
@@ -115,7 +115,7 @@ public:
     int instanceId;
 
 private:
-    MatchStatus* Match() const;
+    std::shared_ptr<GameMatch> Match() const;
     bool IsUsersTurn() const;
     void EnterDropArea(const DropArea& area, const render::Collider2D* collider);
     CheckerContainer* AreaStack(const DropArea& area) const;

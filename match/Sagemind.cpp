@@ -9,7 +9,8 @@
 #include "match/CheckerInfo.h"
 #include "match/DiceRoller.h"
 #include "match/DragHandler.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatch.h"
+#include "match/GameMatchHooks.h"
 #include "match/MoveController.h"
 #include "platform/engine/Wait.h"
 
@@ -52,9 +53,9 @@ engine::Routine Sagemind::Detect()
     co_await engine::NextFrame();
     Log("DetectingAutoMove2");
     BoardView* const view = gameController.Get();
-    const MatchStatus* const match
-        = view != nullptr && view->match != nullptr ? view->match : MatchHooks::CurrentMatch();
-    if (view == nullptr || match == nullptr || !match->isMyTurn() || view->moveController == nullptr
+    const std::shared_ptr<GameMatch> match
+        = view != nullptr && view->match != nullptr ? view->match : GameMatchHooks::CurrentMatch();
+    if (view == nullptr || match == nullptr || !match->isMyTurn || view->moveController == nullptr
         || view->diceRoller == nullptr) {
         Log("NotOurTurn");
         co_return;

@@ -17,7 +17,8 @@
 #include "match/BoardView.h"
 #include "match/CheckerInfo.h"
 #include "match/DiceRoller.h"
-#include "match/MatchHooks.h"
+#include "match/GameMatch.h"
+#include "match/GameMatchHooks.h"
 #include "match/MoveController.h"
 #include "match/MoveRecord.h"
 #include "platform/engine/TestDriver.h"
@@ -26,27 +27,18 @@
 
 namespace match::test {
 
-class FakeMatch : public MatchStatus {
-public:
-    bool isHost() const override { return host; }
-    bool isBot() const override { return bot; }
-    bool isMyTurn() const override { return myTurn; }
-    bool turnDecided() const override { return decided; }
-    bool gameFinished() const override { return finished; }
-    std::string userDice() const override { return userSkin; }
-    std::string opponentDice() const override { return opponentSkin; }
-    std::array<int, 2> rollNumbers() const override { return roll; }
-    std::string ToString() const override { return "FakeMatch"; }
-
-    bool host = true;
-    bool bot = true;
-    bool myTurn = true;
-    bool decided = true;
-    bool finished = false;
-    std::string userSkin = "d-01";
-    std::string opponentSkin = "d-02";
-    std::array<int, 2> roll{ 0, 0 };
-};
+// The match a board test steers: the user hosts a bot match, the opening decided, the user's turn.
+inline std::shared_ptr<GameMatch> MakeTestMatch()
+{
+    auto match = std::make_shared<GameMatch>(GameMatch::OpponentKind::Human, nullptr);
+    match->isHost = true;
+    match->isBot = true;
+    match->isMyTurn = true;
+    match->turnDecided = true;
+    match->userDice = "d-01";
+    match->opponentDice = "d-02";
+    return match;
+}
 
 // Counts the events of one id raised on the local channel while it lives.
 class EventCount {
@@ -89,14 +81,14 @@ public:
         , headless(dynamic_cast<render::HeadlessRenderer*>(renderer.get()))
         , ui(ui::UiSystem::Install(*renderer))
     {
-        MatchHooks::currentMatch = [this] { return &match; };
+        GameMatchHooks::currentMatch = [this] { return match; };
         driver.Scenes().Register(
             std::string(Constants::GAMEPLAY_SCENE), Constants::GAMEPLAY_SCENE_INDEX, [](engine::Scene&) {});
         driver.Scenes().Load(std::string(Constants::GAMEPLAY_SCENE));
         BoardSceneBuilder::CreateCamera();
         queue = &engine::SceneObject::Create("ActionQueue").AddComponent<ActionQueue>();
         view = &BoardSceneBuilder::Build();
-        view->match = &match;
+        view->match = match;
         view->CreateTrays();
         view->CreatePoints();
         view->PlaceCheckers(position);
@@ -111,13 +103,13 @@ public:
     {
         moves.reset();
         dice.reset();
-        MatchHooks::Reset();
+        GameMatchHooks::Reset();
     }
 
     // Shows the roll and runs until its dice have settled and the plays are known.
     void Roll(int first, int second)
     {
-        match.roll = { first, second };
+        match->dice.numbers = { first, second };
         dice->Roll(first, second, false);
         driver.RunUntil([this] { return !dice->IsRolling(); }, 5.0);
         driver.RunFrames(1);
@@ -171,7 +163,7 @@ public:
     std::unique_ptr<render::Renderer> renderer;
     render::HeadlessRenderer* headless;
     ui::UiSystem& ui;
-    FakeMatch match;
+    std::shared_ptr<GameMatch> match = MakeTestMatch();
     ActionQueue* queue = nullptr;
     BoardView* view = nullptr;
     std::unique_ptr<DiceRoller> dice;

@@ -82,7 +82,7 @@ TEST(BoardViewTest, HostPlaysWhite)
 {
     for (const bool host : { true, false }) {
         BoardScene scene("u:6x1 o:6x1");
-        scene.match.host = host;
+        scene.match->isHost = host;
         CheckerInfo& user = scene.Point(1).CreateAndAddNewChecker(true);
         CheckerInfo& opponent = scene.Point(2).CreateAndAddNewChecker(false);
         const render::Sprite& white = scene.view->whiteCheckerImage;
@@ -174,7 +174,7 @@ TEST(BoardViewTest, NoTraySlotFillsAfterTheGameFinished)
 {
     BoardScene scene("u:1x1 o:");
     InconsistencyWatch watch;
-    scene.match.finished = true;
+    scene.match->gameFinished = true;
     CheckerContainer& tray = scene.view->GetOffCheckerContainer(true);
     const int before = tray.FilledSlots();
     tray.SeizeChecker(*scene.Point(1).GetLastChecker(), false);

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <map>
 
-#include "core/DatabaseEntities/Profile.h"
+#include "core/DatabaseEntities/Board.h"
 #include "core/TimestampResolver.h"
 #include "match/GameMatchHooks.h"
-#include "match/MatchHooks.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/engine/TestDriver.h"
 
@@ -25,7 +24,7 @@ protected:
     ~DiceGeneratorTest() override
     {
         TimestampResolver::ServerTime = 0;
-        MatchHooks::Reset();
+        GameMatchHooks::Reset();
     }
 
     static DiceGenerator Make(const std::string& board, std::optional<std::int64_t> days, std::uint64_t seed)
@@ -170,14 +169,17 @@ TEST_F(DiceGeneratorTest, AnOffsetStampsTheRollEarlierOnce)
 
 TEST_F(DiceGeneratorTest, TheSetupReadsTheSessionsBoardAndTheDaysSinceJoining)
 {
-    DatabaseEntities::Profile profile;
-    profile.JoinTimeStamp = NOW - 3 * 24 * 3600 * 1000LL - 5;
-    MatchHooks::signedInProfile = [&] { return &profile; };
-    MatchHooks::sessionBoardId = [] { return std::optional<std::string>("b-03"); };
+    GameMatchHooks::daysSinceJoining = [] { return std::optional<std::int64_t>(3); };
+    GameMatchHooks::sessionBoardId = [] { return std::optional<std::string>("b-03"); };
     const DiceGenerator::Setup setup = DiceGenerator::CurrentSetup();
     EXPECT_EQ(setup.boardId, "b-03");
     EXPECT_EQ(setup.daysPassedSinceJoin, 3);
-    MatchHooks::Reset();
+    GameMatchHooks::Reset();
+    auto selected = std::make_shared<DatabaseEntities::Board>();
+    selected->ID = "b-05";
+    GameMatchHooks::selectedBoard = [&] { return selected; };
+    EXPECT_EQ(DiceGenerator::CurrentSetup().boardId, "b-05");
+    GameMatchHooks::Reset();
     const DiceGenerator::Setup alone = DiceGenerator::CurrentSetup();
     EXPECT_EQ(alone.boardId, "");
     EXPECT_FALSE(alone.daysPassedSinceJoin.has_value());
@@ -205,12 +207,11 @@ TEST_F(DiceGeneratorTest, ABotMatchDrawsItsRollsIntoItselfAndTheBoardReadsThem)
     EXPECT_EQ(match->rollTimestampOffset, 0.0F);
 
     GameMatchHooks::currentMatch = [&] { return match; };
-    const MatchStatus* status = MatchHooks::CurrentMatch();
-    ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->isBot());
-    EXPECT_EQ(status->rollNumbers(), dice.numbers);
+    EXPECT_EQ(GameMatchHooks::LiveMatch(), match);
+    match->gameFinished = true;
+    EXPECT_EQ(GameMatchHooks::LiveMatch(), nullptr);
     GameMatchHooks::Reset();
-    EXPECT_EQ(MatchHooks::CurrentMatch(), nullptr);
+    EXPECT_EQ(GameMatchHooks::CurrentMatch(), nullptr);
 }
 
 } // namespace

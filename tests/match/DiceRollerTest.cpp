@@ -63,9 +63,9 @@ TEST(DiceRollerTest, TheOpeningShowsEachSidesOwnDieAndItsNumbersBecomeTheFirstTu
 {
     for (const bool host : { true, false }) {
         BoardScene scene;
-        scene.match.host = host;
-        scene.match.decided = false;
-        scene.match.roll = { 5, 2 };
+        scene.match->isHost = host;
+        scene.match->turnDecided = false;
+        scene.match->dice.numbers = { 5, 2 };
         EventCount started(Events::DICE_ROLL_STARTED);
         scene.dice->Roll(5, 2, true);
         scene.driver.RunUntil([&] { return !scene.dice->IsRolling(); }, 5.0);
@@ -98,7 +98,7 @@ TEST(DiceRollerTest, RingsShowTheDiceThatCanStillBePlayed)
     scene.Settle();
     EXPECT_TRUE(ring(1));
     // The opponent's dice have no rings.
-    scene.match.myTurn = false;
+    scene.match->isMyTurn = false;
     scene.Roll(3, 1);
     EXPECT_FALSE(ring(0));
 }
@@ -107,16 +107,16 @@ TEST(DiceRollerTest, SkinsComeFromTheMatchAndAStrangeIdFallsBackToTheDefault)
 {
     BoardScene scene;
     const auto skinOf = [&](const DiceRoller::DiceInfo& info) { return info.dices->Skin()->Name(); };
-    scene.match.opponentSkin = "d-03";
+    scene.match->opponentDice = "d-03";
     scene.dice->LoadDynamicTextures();
     EXPECT_EQ(skinOf(scene.dice->userDiceInfo), "Images/dice_textures/d-01/texture");
     EXPECT_EQ(skinOf(scene.dice->opponentDiceInfo), "Images/dice_textures/d-03/texture");
     for (const char* forged : { "../../../etc/passwd", "d-01/../d-02", "d-99", "" }) {
-        scene.match.opponentSkin = forged;
+        scene.match->opponentDice = forged;
         scene.dice->LoadDynamicTextures();
         EXPECT_EQ(skinOf(scene.dice->opponentDiceInfo), "Images/dice_textures/d-01/texture") << forged;
     }
-    MatchHooks::Reset();
+    GameMatchHooks::Reset();
     scene.dice->LoadDynamicTextures();
     EXPECT_EQ(skinOf(scene.dice->userDiceInfo), "Images/dice_textures/d-01/texture");
     EXPECT_EQ(skinOf(scene.dice->opponentDiceInfo), "Images/dice_textures/d-02/texture");

@@ -203,7 +203,7 @@ TEST(MoveControllerTest, ASecondRollWhileTheDiceStillRollIsIgnored)
 {
     BoardScene scene;
     EventCount rolled(Events::DICE_ROLLED);
-    scene.match.roll = { 3, 1 };
+    scene.match->dice.numbers = { 3, 1 };
     scene.dice->Roll(3, 1, false);
     scene.driver.RunFrames(3);
     scene.dice->Roll(6, 5, false);
@@ -216,7 +216,7 @@ class RemoteMoveTest : public ::testing::Test {
 protected:
     RemoteMoveTest()
     {
-        scene.match.myTurn = false;
+        scene.match->isMyTurn = false;
         scene.Roll(6, 5);
     }
     static RemoteSide::RemoteMove Move(int src, int from, int dest, int to)
@@ -282,10 +282,10 @@ TEST_F(RemoteMoveTest, ALegalMoveIsAppliedAndTheOpponentMayTakeItBack)
 TEST_F(RemoteMoveTest, AMoveThatArrivesWhileTheDiceStillRollIsCheckedAgainstTheMatchRoll)
 {
     Events::ariseHandlers<Events::TURN_CHANGED>(nullptr);
-    scene.match.myTurn = true;
+    scene.match->isMyTurn = true;
     scene.Roll(2, 1);
-    scene.match.myTurn = false;
-    scene.match.roll = { 4, 3 };
+    scene.match->isMyTurn = false;
+    scene.match->dice.numbers = { 4, 3 };
     scene.dice->Roll(4, 3, false);
     ASSERT_TRUE(scene.dice->IsRolling());
     // The opponent's 24 to 20 with the 4 (this user's 1 to 5), then 13 to 10 with the 3.
@@ -301,14 +301,14 @@ TEST_F(RemoteMoveTest, AMoveThatArrivesWhileTheDiceStillRollIsCheckedAgainstTheM
 TEST(OpeningTest, PlaysFoundBeforeTheDecisionServeTheStarterAndNotTheNextRoll)
 {
     BoardScene scene;
-    scene.match.myTurn = false;
-    scene.match.decided = false;
-    scene.match.roll = { 6, 5 };
+    scene.match->isMyTurn = false;
+    scene.match->turnDecided = false;
+    scene.match->dice.numbers = { 6, 5 };
     scene.dice->Roll(6, 5, true);
     scene.driver.RunUntil([&] { return !scene.dice->IsRolling(); }, 5.0);
     // The user starts after all, with the opening dice.
-    scene.match.myTurn = true;
-    scene.match.decided = true;
+    scene.match->isMyTurn = true;
+    scene.match->turnDecided = true;
     scene.moves->HighlightDraggableHomes();
     scene.Drag(scene.TopOf(scene.Point(13)), scene.PointAt(7));
     ASSERT_EQ(scene.moves->moveRecords.size(), 1u);
@@ -320,7 +320,7 @@ TEST(OpeningTest, PlaysFoundBeforeTheDecisionServeTheStarterAndNotTheNextRoll)
     EXPECT_EQ(scene.Position(), "u:24x2,13x3,8x4,7x1,6x5 o:24x2,13x5,8x3,6x5");
     // Then the opponent's roll: its plays are its own, from this position.
     Events::ariseHandlers<Events::TURN_CHANGED>(nullptr);
-    scene.match.myTurn = false;
+    scene.match->isMyTurn = false;
     scene.Roll(3, 1);
     const auto job = std::make_shared<ActionQueue::QueuedJob>();
     // The opponent's 8 to 5 with the 3: this user's 17 to 20.
@@ -332,7 +332,7 @@ TEST(OpeningTest, PlaysFoundBeforeTheDecisionServeTheStarterAndNotTheNextRoll)
 
 TEST_F(RemoteMoveTest, NoMoveIsTakenFromTheOpponentDuringTheUsersTurn)
 {
-    scene.match.myTurn = true;
+    scene.match->isMyTurn = true;
     EXPECT_EQ(scene.moves->ApplyRemoteMove(Move(HOME, 12, HOME, 18), Job()), nullptr);
 }
 

@@ -13,6 +13,7 @@
 
 #include "BoardArt.h"
 #include "BundleArt.h"
+#include "EmojiArt.h"
 #include "PixelCanvas.h"
 #include "StartupArt.h"
 
@@ -298,6 +299,7 @@ int main(int argc, char** argv)
     Avatars();
     Flags();
     artgen::DrawBoardArt(Save);
+    artgen::DrawEmojiArt(Save);
     artgen::DrawSplashArt(Save);
     artgen::DrawAdClip(Save);
     if (!artgen::WriteBoardBundles(outRoot)) {

@@ -152,39 +152,33 @@ TEST(MegaPlayerTest, APauseDuringTheBotsThinkingBecomesCreditAndItsPlayStillArri
 {
     BotMatch game({});
     MegaPlayer& bot = *game.Bot();
-    // The bot's later roll, with a play to make and nothing sent yet.
-    int sentAtRoll = -1;
-    ASSERT_TRUE(PlayUntil(
-        game,
-        [&] {
-            const auto match = game.Match();
-            const GameController& controller = game.scene.Controller();
-            const DiceRoller& dice = *controller.diceRoller;
-            const bool thinking = match->turnDecided && !match->isMyTurn && dice.isDiceRolled && !dice.firstRoll
-                && !dice.IsRolling() && !dice.MadeAnyMove()
-                && controller.moveController->AnyMoveAvailable(false, dice.diceNumbers);
-            sentAtRoll = game.audit.movesSent;
-            return thinking;
-        },
-        600.0));
+    // A pause during the user's turn gives no credit.
+    ASSERT_TRUE(PlayUntil(game, [&] { return UserAboutToRoll(game); }, 600.0));
+    game.scene.driver.Background(5.0);
+    EXPECT_EQ(bot.pause.pauseDuration, 0.0);
 
+    // The bot's last checker, clear of the user's: every play moves that one checker again and
+    // again, so each move needs the scene to have shown the one before.
+    ASSERT_TRUE(PlayUntil(game, [&] { return BotAboutToRoll(game); }, 600.0));
+    game.scene.Place("u:1x5,2x5,3x5 o:20x1");
+    ASSERT_TRUE(game.scene.driver.RunUntil(
+        [&] {
+            const DiceRoller& dice = *game.scene.Controller().diceRoller;
+            return dice.isDiceRolled && !dice.IsRolling();
+        },
+        30.0));
     game.scene.driver.Background(10.0);
     EXPECT_NEAR(bot.pause.pauseDuration, 10.0, 1e-6);
 
     const double resumed = engine::Time::RealtimeSinceStartup();
+    const int sentAtResume = game.audit.movesSent;
     ASSERT_TRUE(game.scene.driver.RunUntil([&] { return game.Match()->isMyTurn; }, 30.0));
-    // Every wait of the turn came out of the credit: only the scene's own animations took time.
-    EXPECT_LT(engine::Time::RealtimeSinceStartup() - resumed, 2 * MegaDecisions::MOVE_DELAY_MIN * 4);
-    EXPECT_GT(game.audit.movesSent, sentAtRoll);
+    // The waits came out of the credit: the turn took only the moves' flights on the board.
+    EXPECT_LT(engine::Time::RealtimeSinceStartup() - resumed, MegaDecisions::MOVE_DELAY_MIN * 4);
+    EXPECT_GE(game.audit.movesSent - sentAtResume, 2);
     EXPECT_TRUE(game.audit.faults.empty()) << ::testing::PrintToString(game.audit.faults);
     // The user's turn drops what was left.
     EXPECT_EQ(bot.pause.pauseDuration, 0.0);
-
-    // A pause during the user's turn gives no credit.
-    game.scene.driver.Background(5.0);
-    EXPECT_EQ(bot.pause.pauseDuration, 0.0);
-    ASSERT_TRUE(game.user.PlayToResult(MATCH_LIMIT_SECONDS));
-    EXPECT_TRUE(game.audit.faults.empty()) << ::testing::PrintToString(game.audit.faults);
 }
 
 TEST(MegaPlayerTest, ABlockedRollSendsNoMoveAndTheTurnPassesBackOnce)

@@ -25,8 +25,7 @@ void WholeSceneMatch(benchmark::State& state)
     int unfinished = 0;
     std::uint64_t seed = 0;
     for (auto _ : state) {
-        BotMatch game({ .userSeed = ++seed });
-        game.scene.driver.SetFrameDelta(1.0 / framesPerSecond);
+        BotMatch game({ .userSeed = ++seed, .framesPerSecond = framesPerSecond });
         const std::uint64_t firstFrame = engine::Time::FrameCount();
         const double start = engine::Time::RealtimeSinceStartup();
         unfinished += game.user.PlayToResult(MATCH_LIMIT_SECONDS) ? 0 : 1;
@@ -47,6 +46,6 @@ void WholeSceneMatch(benchmark::State& state)
 }
 
 // Frames per simulated second: the game's own rate, and a coarse step for headless batch runs.
-BENCHMARK(WholeSceneMatch)->Arg(60)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeSceneMatch)->Arg(60)->Arg(10)->Arg(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -250,6 +250,8 @@ public:
         int userLevel = MegaPlayer::MegaLevel::MEDIUM_LEVEL;
         bool userIsHost = true;
         std::uint64_t userSeed = 1;
+        // Frames per simulated second.
+        int framesPerSecond = 60;
     };
 
     explicit BotMatch(Options options)
@@ -258,6 +260,7 @@ public:
         , user(scene, options.userLevel, options.userSeed)
     {
         scene.opponent.enabled = false;
+        scene.driver.SetFrameDelta(1.0 / options.framesPerSecond);
     }
 
     MegaPlayer* Bot() const { return scene.Controller().Object().GetComponent<MegaPlayer>(); }

@@ -120,7 +120,11 @@ class WholeBotMatchTest : public ::testing::TestWithParam<MatchCase> { };
 TEST_P(WholeBotMatchTest, ReachesItsResultWithOnlyLegalBotPlays)
 {
     const MatchCase& row = GetParam();
-    BotMatch game({ .botLevel = row.botLevel, .userLevel = row.userLevel, .userIsHost = row.userIsHost });
+    // A coarser frame step than the game's own: the match plays the same, in fewer frames.
+    BotMatch game({ .botLevel = row.botLevel,
+        .userLevel = row.userLevel,
+        .userIsHost = row.userIsHost,
+        .framesPerSecond = 20 });
     ASSERT_NE(game.Bot(), nullptr);
     EXPECT_EQ(game.Bot()->LevelLabel(), row.label);
 

@@ -185,6 +185,36 @@ TEST(MegaPlayerTest, APauseDuringTheBotsThinkingBecomesCreditAndItsPlayStillArri
     EXPECT_EQ(bot.pause.pauseDuration, 0.0);
 }
 
+class FirstBotTurnTest : public ::testing::TestWithParam<bool> { };
+
+TEST_P(FirstBotTurnTest, OnlyTheOpeningRollTheBotWonWaitsForTheStartPopup)
+{
+    BotMatch game({ .userIsHost = GetParam() });
+    const RemoteLog sent;
+    // The bot's first roll (the opening when it won it), and when it was shown.
+    double rolledAt = 0.0;
+    bool opening = false;
+    EventSubscription watch{ Events::localEventHandlers,
+        EventHandler(&rolledAt, &rolledAt, [&](EventSender, int id, const std::any&) {
+            const auto match = game.Match();
+            if (id == Events::DICE_ROLLED && rolledAt == 0.0 && match->turnDecided && !match->isMyTurn) {
+                rolledAt = engine::Time::RealtimeSinceStartup();
+                opening = game.scene.Controller().diceRoller->firstRoll;
+            }
+        }) };
+    ASSERT_TRUE(PlayUntil(game, [&] { return sent.First(Events::O_CHECKER_MOVED).has_value(); }, 600.0));
+
+    const double waited = sent.First(Events::O_CHECKER_MOVED)->at - rolledAt;
+    const double extra = opening ? MegaDecisions::OPENING_TURN_DELAY : 0.0;
+    const double thinkMin = MegaDecisions::THINK_DELAY_MIN + MegaDecisions::THINK_DELAY_EXTRA;
+    const double thinkMax = MegaDecisions::THINK_DELAY_MAX + MegaDecisions::THINK_DELAY_EXTRA;
+    EXPECT_GE(waited, extra + thinkMin) << (opening ? "opening" : "later roll");
+    EXPECT_LE(waited, extra + thinkMax + 0.1) << (opening ? "opening" : "later roll");
+}
+
+// With the same dice, one side or the other wins the opening.
+INSTANTIATE_TEST_SUITE_P(BothSides, FirstBotTurnTest, ::testing::Bool());
+
 TEST(MegaPlayerTest, ABlockedRollSendsNoMoveAndTheTurnPassesBackOnce)
 {
     BotMatch game({});

@@ -81,8 +81,8 @@ bool IsRankingWrite(const Segments& s, const NodePtr& after)
 
 } // namespace
 
-DefaultInstanceRules::DefaultInstanceRules(Clock clockIn)
-    : clock(std::move(clockIn))
+DefaultInstanceRules::DefaultInstanceRules(const Clock& clock)
+    : clock(clock)
 {
 }
 

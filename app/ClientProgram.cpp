@@ -9,6 +9,8 @@
 #include "account/SplashScene.h"
 #include "account/UltimateAccountManager.h"
 #include "app/ClientCommandLine.h"
+#include "bots/MegaLevel.h"
+#include "bots/MegaPlayer.h"
 #include "core/CoreHooks.h"
 #include "core/CoreServices.h"
 #include "core/SoundPlayer.h"
@@ -56,6 +58,11 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     const ClientEnvironment& environment)
 {
     CoreServices::Start();
+    // Bot matches get their computer opponent, as strong as the account's settings say for the board.
+    bots::MegaPlayer::Install([](std::string_view boardId) {
+        return UltimateAccountManager::HasInstance() ? UltimateAccountManager::instance().GetMegaLevel(boardId)
+                                                     : bots::MegaPlayer::MegaLevel::MEDIUM_LEVEL;
+    });
     engine::EngineOptions engineOptions;
     engineOptions.dataFolder = dataFolder;
     engineOptions.clock = environment.clock;

@@ -57,6 +57,8 @@ public:
     // Its answer to the user's double: -1 drop, 1 take, 2 redouble; 0 never answers.
     int answerToDouble = 1;
     int turns = 0;
+    // Off when another player (the bot) plays the opponent's side.
+    bool enabled = true;
 
     explicit ScriptedOpponent(std::uint32_t seed = 7)
         : random(seed)
@@ -161,7 +163,7 @@ private:
     {
         GameController* const controller = Controller();
         const auto match = Match();
-        if (controller == nullptr || !match) {
+        if (!enabled || controller == nullptr || !match) {
             return;
         }
         switch (id) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "BoardArt.h"
-#include "EmojiArt.h"
 #include "BundleArt.h"
+#include "EmojiArt.h"
 #include "PixelCanvas.h"
 #include "StartupArt.h"
 

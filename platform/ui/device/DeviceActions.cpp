@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <SDL.h>
-
 #include "platform/engine/Log.h"
 #include "platform/ui/device/Clipboard.h"
 
@@ -82,14 +80,6 @@ const std::vector<std::string>& DeviceActions::OpenedUrls()
 void DeviceActions::SetScreenNeverSleeps(bool on)
 {
     State().screenNeverSleeps = on;
-    // On the desktop the screen saver is held off while it is on.
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        if (on) {
-            SDL_DisableScreenSaver();
-        } else {
-            SDL_EnableScreenSaver();
-        }
-    }
 }
 
 bool DeviceActions::ScreenNeverSleeps()

@@ -22,8 +22,8 @@ public:
     // Only http and https addresses are opened.
     static bool OpenUrl(const std::string& url);
 
-    // Whether the screen may dim and lock while the game is idle. On the desktop the
-    // screen saver is held off while it is on.
+    // Whether the screen may dim and lock while the game is idle. A desktop
+    // window already keeps the screen on, so this is only recorded.
     static void SetScreenNeverSleeps(bool on);
     static bool ScreenNeverSleeps();
 

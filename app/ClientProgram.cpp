@@ -8,6 +8,7 @@
 #include "account/PersistentGameObject.h"
 #include "account/SplashScene.h"
 #include "account/UltimateAccountManager.h"
+#include "online/MatchMaker.h"
 #include "app/ClientCommandLine.h"
 #include "bots/MegaLevel.h"
 #include "bots/MegaPlayer.h"
@@ -88,8 +89,11 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     // window is open (the object's screen adapter reads its size). A server that
     // does not answer is the offline case: the account keeps trying.
     UltimateAccountManager::instance();
+    // The match-maker fills the account's and the match's hooks for its session.
+    Kestrune::MatchMaker::instance();
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
     // Its connections go before the server and the engine they run on.
+    Kestrune::MatchMaker::Release();
     UltimateAccountManager::Release();
     engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;

@@ -69,8 +69,10 @@ protected:
     virtual void Wake() { }
     virtual void OnEnable() { }
     virtual void Start() { }
-    virtual void Update() { }
-    virtual void PhysicsStep() { }
+    // The base versions do nothing and note it, so the engine stops calling
+    // them for types that do not override them.
+    virtual void Update() { runsUpdate = false; }
+    virtual void PhysicsStep() { runsPhysics = false; }
     virtual void OnDisable() { }
     virtual void OnDestroy() { }
     virtual void OnAppPause(bool paused) { (void)paused; }
@@ -92,6 +94,8 @@ private:
     bool started = false;
     bool destroying = false;
     bool destroyRequested = false;
+    bool runsUpdate = true;
+    bool runsPhysics = true;
     std::size_t slot = 0;
     std::vector<RoutineHandle> routines;
 };

@@ -265,7 +265,7 @@ void Engine::RunUpdates()
     const std::size_t count = components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = components[i];
-        if (component != nullptr && component->enabledNow && component->started) {
+        if (component != nullptr && component->enabledNow && component->started && component->runsUpdate) {
             Call(*component, "Update", [&] { component->Update(); });
         }
     }
@@ -281,7 +281,8 @@ void Engine::RunPhysics()
         const std::size_t count = components.size();
         for (std::size_t i = 0; i < count; ++i) {
             Component* component = components[i];
-            if (component != nullptr && component->enabledNow && component->started) {
+            if (component != nullptr && component->enabledNow && component->started
+                && component->runsPhysics) {
                 Call(*component, "PhysicsStep", [&] { component->PhysicsStep(); });
             }
         }
@@ -338,6 +339,7 @@ void Engine::DestroyNow(SceneObject& object)
     MarkDestroying(object, subtree);
     for (SceneObject* each : subtree) {
         each->destroying = true;
+        each->ForgetLookups();
         for (auto& component : each->components) {
             component->destroying = true;
         }
@@ -379,18 +381,21 @@ void Engine::DestroyNow(Component& component)
     }
     const DepthScope scope(callbackDepth);
     component.destroying = true;
+    component.object->ForgetLookups();
     component.Refresh();
     if (component.woken) {
         Call(component, "OnDestroy", [&] { component.OnDestroy(); });
     }
     Unregister(component);
-    auto& owned = component.object->components;
+    SceneObject& holder = *component.object;
+    auto& owned = holder.components;
     const auto it
         = std::find_if(owned.begin(), owned.end(), [&](const auto& c) { return c.get() == &component; });
     if (it != owned.end()) {
         const std::unique_ptr<Component> doomed = std::move(*it);
         owned.erase(it);
     }
+    holder.ForgetLookups();
 }
 
 void Engine::FlushDestroys()

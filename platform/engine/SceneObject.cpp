@@ -255,6 +255,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component)
     Component& attached = *component;
     attached.object = this;
     components.push_back(std::move(component));
+    ForgetLookups();
     if (destroying) {
         attached.destroying = true;
         return;

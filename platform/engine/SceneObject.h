@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,8 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void RefreshActive();
     std::unique_ptr<SceneObject> Extract(SceneObject& child);
+    // Called whenever the component list or a component's dying flag changes.
+    void ForgetLookups() { lookups.clear(); }
 
     Engine& engine;
     std::string name;
@@ -111,16 +114,32 @@ private:
     bool destroyRequested = false;
     std::vector<std::unique_ptr<Component>> components;
     std::vector<std::unique_ptr<SceneObject>> children;
+    // Results of GetComponent by type, so repeated lookups skip the casts.
+    struct Lookup {
+        const std::type_info* type;
+        void* found;
+    };
+    mutable std::vector<Lookup> lookups;
 };
 
 template <class T> T* SceneObject::GetComponent() const
 {
-    for (const auto& component : components) {
-        if (auto* typed = dynamic_cast<T*>(component.get()); typed != nullptr && !component->destroying) {
-            return typed;
+    // Identity of the type_info object only: a miss falls back to the scan.
+    const std::type_info* type = &typeid(T);
+    for (const Lookup& lookup : lookups) {
+        if (lookup.type == type) {
+            return static_cast<T*>(lookup.found);
         }
     }
-    return nullptr;
+    T* result = nullptr;
+    for (const auto& component : components) {
+        if (auto* typed = dynamic_cast<T*>(component.get()); typed != nullptr && !component->destroying) {
+            result = typed;
+            break;
+        }
+    }
+    lookups.push_back(Lookup{ type, result });
+    return result;
 }
 
 template <class T> T* SceneObject::GetComponentInChildren() const

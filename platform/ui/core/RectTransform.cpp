@@ -156,8 +156,12 @@ std::vector<RectTransform*> RectTransform::Children() const
             children.push_back(rect);
         }
     }
-    std::stable_sort(children.begin(), children.end(),
-        [](const RectTransform* a, const RectTransform* b) { return a->siblingKey < b->siblingKey; });
+    const auto bySibling
+        = [](const RectTransform* a, const RectTransform* b) { return a->siblingKey < b->siblingKey; };
+    // Usually already in order; the stable sort would allocate a buffer each call.
+    if (!std::is_sorted(children.begin(), children.end(), bySibling)) {
+        std::stable_sort(children.begin(), children.end(), bySibling);
+    }
     return children;
 }
 

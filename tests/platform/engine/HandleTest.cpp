@@ -88,5 +88,33 @@ TEST(HandleTypesTest, TypedLookupAndUpcastsFollowTheClassTree)
     EXPECT_FALSE(Handle<Label>().IsAlive());
 }
 
+TEST(HandleTypesTest, TypedLookupFollowsAddsAndDestroys)
+{
+    TestDriver driver;
+    auto& object = SceneObject::Create("o");
+    // Each lookup is asked twice: the second answer must match the first.
+    const auto found = [&]() {
+        Label* first = object.GetComponent<Label>();
+        EXPECT_EQ(object.GetComponent<Label>(), first);
+        return first;
+    };
+    EXPECT_EQ(found(), nullptr);
+    auto& button = object.AddComponent<Button>();
+    EXPECT_EQ(found(), &button);
+    auto& label = object.AddComponent<Label>();
+    EXPECT_EQ(found(), &button);
+    driver.GetEngine().GetMainQueue().Post([&] {
+        button.Destroy();
+        // Still there until the end of the frame.
+        EXPECT_EQ(found(), &button);
+    });
+    driver.GetEngine().GetSystems().Add(
+        FramePhase::Render, "probe", [&] { EXPECT_EQ(object.GetComponent<Button>(), nullptr); });
+    driver.RunFrames(1);
+    EXPECT_EQ(found(), &label);
+    label.Destroy();
+    EXPECT_EQ(found(), nullptr);
+}
+
 } // namespace
 } // namespace engine

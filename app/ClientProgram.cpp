@@ -8,6 +8,8 @@
 #include "app/ClientCommandLine.h"
 #include "core/CoreServices.h"
 #include "core/SoundPlayer.h"
+#include "lobby/LobbyScene.h"
+#include "lobby/MainScene.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/DataFolder.h"
@@ -40,7 +42,7 @@ std::string StartEmbeddedServer(const ClientOptions& options, const std::filesys
 void RegisterScenes(engine::SceneLoader& scenes)
 {
     scenes.Register("SplashScene", 0, [](engine::Scene&) {});
-    scenes.Register("MainScene", 1, [](engine::Scene&) {});
+    scenes.Register("MainScene", 1, [](engine::Scene& scene) { LobbyScene::Build(scene); });
     scenes.Register("GamePlayScene", 2, [](engine::Scene&) {});
 }
 
@@ -54,6 +56,8 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     engineOptions.waiter = environment.waiter;
     engine::Engine engine(std::move(engineOptions));
     RegisterScenes(engine.GetScenes());
+    // The player's language from the first screen on.
+    MainScene::ApplyStoredLanguage();
     std::unique_ptr<server::Server> embeddedServer;
     const std::string serverUrl = StartEmbeddedServer(options, engine.DataFolder(), embeddedServer);
     engine::Log::Info("backgammon: server " + serverUrl);

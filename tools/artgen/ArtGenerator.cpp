@@ -12,6 +12,7 @@
 
 #include "BoardArt.h"
 #include "EmojiArt.h"
+#include "LobbyArt.h"
 #include "PixelCanvas.h"
 
 namespace fs = std::filesystem;
@@ -297,5 +298,6 @@ int main(int argc, char** argv)
     Flags();
     artgen::DrawBoardArt(Save);
     artgen::DrawEmojiArt(Save);
+    artgen::DrawLobbyArt(Save, SaveBorder);
     return failures == 0 ? 0 : 1;
 }

@@ -52,7 +52,7 @@ void LanguageList(MainScene& lobby, engine::SceneObject& panel, float top)
         const float x = i % 2 == 0 ? 60.0f : 440.0f;
         const float y = top + static_cast<float>(i / 2) * 90.0f;
         const std::string key(MainScene::languageKeys[i]);
-        ui::Button& button = UiFactory::CreateButton(panel, "Language" + key, { x, y, 360, 80 }, "", LobbyWidgets::BUTTON_GREY);
+        ui::Button& button = UiFactory::CreateButton(panel, "Language" + key, { x, y, 360, 80 }, "", "Images/lobby/badge");
         const std::string name = ui::RightToLeft::HasRightToLeft(LANGUAGE_NAMES[i]) ? ui::RightToLeft::Fix(LANGUAGE_NAMES[i]) : LANGUAGE_NAMES[i];
         ui::Label& label = UiFactory::CreateLabel(button.Object(), "Text", { 0, 0, 360, 80 }, name, 40);
         label.SetMode(ui::TextMode::Plain);

@@ -1,4 +1,5 @@
 // Building the player's statistics panel and the profile editor.
+#include "account/UserInfoLoader.h"
 #include "lobby/LobbyDialogs.h"
 #include "lobby/LobbyWidgets.h"
 #include "lobby/ProfileEditorPanel.h"
@@ -77,7 +78,15 @@ void LobbyDialogs::BuildProfile(const LobbyScene::Parts& parts, engine::SceneObj
     stats.playerName = name.GetHandle<ui::Label>();
     ui::Label& level = UiFactory::CreateLabel(panel, "PlayerLevel", { 270, 230, 200, 70 }, "", 40, ui::HorizontalAlign::Left);
     stats.playerLevel = level.GetHandle<ui::Label>();
-    stats.profileCountryCode = UiFactory::CreateImage(panel, "Flag", { 480, 235, 80, 60 }, {}).GetHandle<ui::Image>();
+    ui::Image& flag = UiFactory::CreateImage(panel, "Flag", { 480, 235, 80, 60 }, {});
+    stats.profileCountryCode = flag.GetHandle<ui::Image>();
+    // As the player's own panel, the name, level, flag and picture follow the account like the header's.
+    if (auto* info = parts.screen.GetComponent<UserInfoLoader>()) {
+        info->userNameTexts.push_back(stats.playerName);
+        info->userLevelTexts.push_back(stats.playerLevel);
+        info->userFlagImages.push_back(stats.profileCountryCode);
+        info->userAvatarImages.push_back(stats.profileImage);
+    }
 
     const std::pair<const char*, engine::Handle<ui::Label>*> rows[] = { { "PlayerSince", &stats.playerSince },
         { "GamesPlayed", &stats.gamesPlayed }, { "Wins", &stats.wins }, { "Losses", &stats.loses },

@@ -50,7 +50,7 @@ void Card(const SaveArt& save, const SaveBorder& saveBorder)
     PixelCanvas glow(160, 160);
     for (int i = 0; i < 12; ++i) {
         const float inset = static_cast<float>(i) * 2.0f;
-        glow.RoundRect(inset, inset, 160 - 2 * inset, 160 - 2 * inset, 40 - inset, Hex(0xFFD36B, 0.07f));
+        glow.RoundRect(inset, inset, 160 - 2 * inset, 160 - 2 * inset, 40 - inset, Hex(0xFFD36B, 0.16f));
     }
     glow.RoundRect(22, 22, 116, 116, 20, Hex(0xFFE29A, 0.9f));
     save(glow, "Images/lobby/light");

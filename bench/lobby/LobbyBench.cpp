@@ -2,13 +2,15 @@
 // the time from the account's first use to an interactive lobby (signed in,
 // the scene built, the cards on their page), and one frame of the lobby drawn
 // by the banded software renderer at the phone's full 1080 x 1920. Each
-// reports its fingerprint: the cards on the page and a checksum of pixels.
+// reports its fingerprint: the cards on the page and a checksum of pixels;
+// the frame also reports the resident memory of the process with the lobby open.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -135,6 +137,16 @@ private:
     }
 };
 
+// The process's resident memory: the client with its embedded server and the lobby open.
+double ResidentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void StartToInteractiveLobby(benchmark::State& state)
 {
     CoreServices::Start();
@@ -172,6 +184,7 @@ void LobbyFrameBanded(benchmark::State& state)
         }
     }
     state.counters["cards"] = static_cast<double>(client.Cards());
+    state.counters["rss_mb"] = ResidentMegabytes();
     state.counters["checksum"] = static_cast<double>(checksum % 1'000'000);
 }
 

@@ -177,8 +177,9 @@ void LobbyFrameBanded(benchmark::State& state)
         ui.Render();
         benchmark::ClobberMemory();
     }
+    // The board pages only: the header shows the player's random name.
     std::uint64_t checksum = 0;
-    for (int y = 0; y < 1920; y += 37) {
+    for (int y = static_cast<int>(LobbyScene::PAGES_Y); y < 1920; y += 37) {
         for (int x = 0; x < 1080; x += 41) {
             checksum = checksum * 31 + client.renderer.PixelAt(x, y);
         }

@@ -63,7 +63,6 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     engine::Log::Info("backgammon: server " + serverUrl);
     // Every backend service of the game (the account's first of all) uses this server.
     backend::BackendConfiguration::Use({ serverUrl });
-    engine.GetScenes().Load("SplashScene");
 
     // The window (or the recording renderer) and the sound card (or the recording output).
     const auto display
@@ -71,6 +70,11 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     audio::AudioSystem sound(audio::AudioSystem::DefaultOutput(options.headless));
     // The game's sounds hear the bus from the first scene on.
     const SoundPlayer::Scope sounds;
+    engine.GetScenes().Load("SplashScene");
+    // The account and its persistent object come with the splash scene, once the
+    // window is open (the object's screen adapter reads its size). A server that
+    // does not answer is the offline case: the account keeps trying.
+    UltimateAccountManager::instance();
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
     // Its connections go before the server and the engine they run on.
     UltimateAccountManager::Release();

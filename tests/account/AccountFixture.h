@@ -82,7 +82,8 @@ protected:
             { "l", level }, { "p", price }, { "s", 1 } };
     }
 
-    void StartClient()
+    // beforeAccount runs on the new engine before the account is first used.
+    void StartClient(const std::function<void()>& beforeAccount = {})
     {
         driver = std::make_unique<engine::TestDriver>(
             engine::TestDriverOptions().DataFolder(clientFolder).FrameDelta(FRAME_SECONDS));
@@ -100,6 +101,9 @@ protected:
             options.maxBackoff = std::chrono::milliseconds(200);
             options.wrapTransport = wrapTransport;
         };
+        if (beforeAccount) {
+            beforeAccount();
+        }
         account = &UltimateAccountManager::instance();
     }
 

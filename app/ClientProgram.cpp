@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <variant>
 
+#include "account/GameAdManager.h"
+#include "account/PersistentGameObject.h"
+#include "account/SplashScene.h"
 #include "account/UltimateAccountManager.h"
 #include "app/ClientCommandLine.h"
 #include "core/CoreServices.h"
@@ -16,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/ui/Display.h"
 #include "server/Server.h"
 
@@ -41,7 +45,7 @@ std::string StartEmbeddedServer(const ClientOptions& options, const std::filesys
 // The game's three scenes by name and build index; their contents come with the game code.
 void RegisterScenes(engine::SceneLoader& scenes)
 {
-    scenes.Register("SplashScene", 0, [](engine::Scene&) {});
+    scenes.Register("SplashScene", 0, SplashScene::Build);
     scenes.Register("MainScene", 1, [](engine::Scene& scene) { LobbyScene::Build(scene); });
     scenes.Register("GamePlayScene", 2, [](engine::Scene&) {});
 }
@@ -58,6 +62,8 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     RegisterScenes(engine.GetScenes());
     // The player's language from the first screen on.
     MainScene::ApplyStoredLanguage();
+    PersistentGameObject::seams.GameAdManager
+        = [](engine::SceneObject& game) { game.AddComponent<GameAdManager>(); };
     std::unique_ptr<server::Server> embeddedServer;
     const std::string serverUrl = StartEmbeddedServer(options, engine.DataFolder(), embeddedServer);
     engine::Log::Info("backgammon: server " + serverUrl);

@@ -22,7 +22,8 @@ public:
     // Only http and https addresses are opened.
     static bool OpenUrl(const std::string& url);
 
-    // The screen stays on while a game is played; on the desktop the screen saver is held off.
+    // Whether the screen may dim and lock while the game is idle; with a window
+    // open the desktop's screen saver is held off too.
     static void SetScreenNeverSleeps(bool on);
     static bool ScreenNeverSleeps();
 

@@ -11,6 +11,7 @@
 #include "app/ClientCommandLine.h"
 #include "core/CoreServices.h"
 #include "core/SoundPlayer.h"
+#include "lobby/LobbyHooks.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/MainScene.h"
 #include "platform/audio/AudioSystem.h"
@@ -29,7 +30,7 @@ namespace {
 // Without a server address the backend runs in this process on a loopback port,
 // with its data in the user's data folder. Returns the address clients use.
 std::string StartEmbeddedServer(const ClientOptions& options, const std::filesystem::path& dataFolder,
-    std::unique_ptr<server::Server>& embedded)
+    const ClientEnvironment& environment, std::unique_ptr<server::Server>& embedded)
 {
     if (!options.serverUrl.empty()) {
         return options.serverUrl;
@@ -37,7 +38,8 @@ std::string StartEmbeddedServer(const ClientOptions& options, const std::filesys
     server::ServerConfig config;
     config.bindAddress = "127.0.0.1";
     config.dataDir = dataFolder / "server";
-    embedded = std::make_unique<server::Server>(config);
+    embedded = environment.serverClock ? std::make_unique<server::Server>(config, environment.serverClock)
+                                       : std::make_unique<server::Server>(config);
     embedded->Start(0);
     return "ws://127.0.0.1:" + std::to_string(embedded->Port());
 }
@@ -48,6 +50,21 @@ void RegisterScenes(engine::SceneLoader& scenes)
     scenes.Register("SplashScene", 0, SplashScene::Build);
     scenes.Register("MainScene", 1, [](engine::Scene& scene) { LobbyScene::Build(scene); });
     scenes.Register("GamePlayScene", 2, [](engine::Scene&) {});
+}
+
+// What the lobby reaches in the services above it. The ad service lives on
+// the persistent object, which comes and goes with the account.
+void ConnectLobby()
+{
+    LobbyHooks::isVideoAdReady
+        = [] { return GameAdManager::instance != nullptr && GameAdManager::instance->IsVideoAdReady(); };
+    LobbyHooks::isAdLimited
+        = [] { return GameAdManager::instance == nullptr || GameAdManager::instance->IsAdLimited(); };
+    LobbyHooks::showRewardedAds = [] {
+        if (GameAdManager::instance != nullptr) {
+            GameAdManager::instance->ShowRewardedAds();
+        }
+    };
 }
 
 int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolder,
@@ -64,8 +81,10 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     MainScene::ApplyStoredLanguage();
     PersistentGameObject::seams.GameAdManager
         = [](engine::SceneObject& game) { game.AddComponent<GameAdManager>(); };
+    ConnectLobby();
     std::unique_ptr<server::Server> embeddedServer;
-    const std::string serverUrl = StartEmbeddedServer(options, engine.DataFolder(), embeddedServer);
+    const std::string serverUrl
+        = StartEmbeddedServer(options, engine.DataFolder(), environment, embeddedServer);
     engine::Log::Info("backgammon: server " + serverUrl);
     // Every backend service of the game (the account's first of all) uses this server.
     backend::BackendConfiguration::Use({ serverUrl });
@@ -84,6 +103,7 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
     // Its connections go before the server and the engine they run on.
     UltimateAccountManager::Release();
+    LobbyHooks::Reset();
     engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;
 }

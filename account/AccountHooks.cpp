@@ -4,7 +4,9 @@
 #include <chrono>
 
 #include "account/MatchMakerHooks.h"
+#include "account/PlayerInfoPanel.h"
 #include "account/UltimateAccountManager.h"
+#include "account/UserInfoLoader.h"
 #include "core/Backgammon.h"
 #include "core/CoreHooks.h"
 #include "core/LevelUpManager.h"
@@ -56,6 +58,18 @@ void AccountHooks::Fill(UltimateAccountManager& account)
     GameMatchHooks::profile = [&account] { return account.Profile(); };
     GameMatchHooks::selectedBoard = [&account] { return account.selectedBoard; };
     GameMatchHooks::currentMatch = [&account] { return account.currentMatch(); };
+    // The gameplay screen's two panels share one loader on their canvas.
+    GameMatchHooks::createPlayerPanel
+        = [](engine::SceneObject& canvas, const std::string& name, float left, float top, bool user) {
+              auto* loader = canvas.GetComponent<UserInfoLoader>();
+              if (loader == nullptr) {
+                  loader = &canvas.AddComponent<UserInfoLoader>();
+              }
+              const PlayerInfoPanel::Parts parts = PlayerInfoPanel::Create(canvas, name, { left, top },
+                  user ? PlayerInfoPanel::Side::User : PlayerInfoPanel::Side::Opponent);
+              PlayerInfoPanel::Bind(*loader, parts);
+              return parts.root;
+          };
 }
 
 void AccountHooks::Clear()
@@ -72,4 +86,5 @@ void AccountHooks::Clear()
     GameMatchHooks::profile = nullptr;
     GameMatchHooks::selectedBoard = nullptr;
     GameMatchHooks::currentMatch = nullptr;
+    GameMatchHooks::createPlayerPanel = nullptr;
 }

@@ -9,11 +9,15 @@
 #include "account/SplashScene.h"
 #include "account/UltimateAccountManager.h"
 #include "app/ClientCommandLine.h"
+#include "bots/MegaLevel.h"
+#include "bots/MegaPlayer.h"
+#include "core/CoreHooks.h"
 #include "core/CoreServices.h"
 #include "core/SoundPlayer.h"
 #include "lobby/LobbyHooks.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/MainScene.h"
+#include "match/GamePlayScene.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/DataFolder.h"
@@ -49,7 +53,9 @@ void RegisterScenes(engine::SceneLoader& scenes)
 {
     scenes.Register("SplashScene", 0, SplashScene::Build);
     scenes.Register("MainScene", 1, [](engine::Scene& scene) { LobbyScene::Build(scene); });
-    scenes.Register("GamePlayScene", 2, [](engine::Scene&) {});
+    scenes.Register("GamePlayScene", 2, [](engine::Scene& scene) { GamePlayScene::Build(scene); });
+    // The near-square screen rule shrinks the checkers with the board.
+    CoreHooks::setCheckersScale = [](float scale) { GameController::checkersScale = scale; };
 }
 
 // What the lobby reaches in the services above it. The ad service lives on
@@ -71,6 +77,11 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     const ClientEnvironment& environment)
 {
     CoreServices::Start();
+    // Bot matches get their computer opponent, as strong as the account's settings say for the board.
+    bots::MegaPlayer::Install([](std::string_view boardId) {
+        return UltimateAccountManager::HasInstance() ? UltimateAccountManager::instance().GetMegaLevel(boardId)
+                                                     : bots::MegaPlayer::MegaLevel::MEDIUM_LEVEL;
+    });
     engine::EngineOptions engineOptions;
     engineOptions.dataFolder = dataFolder;
     engineOptions.clock = environment.clock;

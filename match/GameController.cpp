@@ -22,6 +22,7 @@
 #include "match/MoveController.h"
 #include "match/MoveRecord.h"
 #include "match/MultiPlayerController.h"
+#include "match/SceneToggles.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/core/Image.h"
 #include "platform/ui/core/Label.h"
@@ -34,26 +35,9 @@ namespace {
 
 constexpr const char* RECEIVE_EMOTICONS_KEY = "sets-rec-emoticons";
 
-void SetActive(const engine::Handle<engine::SceneObject>& object, bool active)
-{
-    if (engine::SceneObject* target = object.Get()) {
-        target->SetActive(active);
-    }
-}
-
-void Show(const engine::Handle<ui::Popup>& popup)
-{
-    if (ui::Popup* target = popup.Get()) {
-        target->Show();
-    }
-}
-
-void Hide(const engine::Handle<ui::Popup>& popup)
-{
-    if (ui::Popup* target = popup.Get(); target != nullptr && target->IsOnShow()) {
-        target->Hide();
-    }
-}
+using SceneToggles::Hide;
+using SceneToggles::SetActive;
+using SceneToggles::Show;
 
 // The user's checkers in the user's numbering, the opponent's on scene point p at its index 25 - p.
 void PutUser(Board& position, int point, int count)

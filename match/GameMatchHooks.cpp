@@ -76,6 +76,7 @@ void GameMatchHooks::Reset()
     sessionFriendId = nullptr;
     isNoNetwork = nullptr;
     addBotPlayer = nullptr;
+    createPlayerPanel = nullptr;
     defaultDatabase = nullptr;
     currentMatchesDatabase = nullptr;
 }

@@ -96,6 +96,13 @@ public:
     // The connectivity checker: the network is known to be lost.
     static inline std::function<bool()> isNoNetwork;
 
+    // The account's player panels: builds the panel of the user (user true) or of the opponent on
+    // the gameplay screen's canvas at topLeft (design pixels), bound to the account's data, and
+    // returns its root. Unset, the scene builds a plain panel from the profiles.
+    static inline std::function<engine::Handle<engine::SceneObject>(
+        engine::SceneObject& canvas, const std::string& name, float left, float top, bool user)>
+        createPlayerPanel;
+
     // The bot player: adds the computer opponent's component to the controller's object.
     static inline std::function<void(engine::SceneObject& controllerObject)> addBotPlayer;
 

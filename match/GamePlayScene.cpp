@@ -310,9 +310,9 @@ void BuildResign(GameController& controller, engine::SceneObject& canvas, engine
             }
         });
     controller.ResignPopup = self;
-    // The user's panel place carries the button that opens it.
+    // The button that opens it sits on the row above the user's panel, clear of its flag.
     ui::Button& open = CubePanelArt::Button(
-        screen, "OpenResign", { 800, 1750, 200, 80 }, "Resign", "Images/ui/button_orange");
+        screen, "OpenResign", { 820, 1624, 220, 68 }, "Resign", "Images/ui/button_orange");
     open.onClick.AddListener([self, owner] {
         if (self && owner && owner->match && !owner->match->gameFinished) {
             self->Show();
@@ -388,6 +388,10 @@ GameController& GamePlayScene::Build(GameController::TestMode testMode)
     BoardSceneBuilder::CreateCamera();
     engine::SceneObject::Create("ActionQueue").AddComponent<ActionQueue>();
     BoardView& view = BoardSceneBuilder::Build();
+    // The board and the checkers are roots of the scene, where the near-square screen rule looks
+    // for them; the board's root stays at the origin, so nothing moves.
+    view.board->SetParent(nullptr);
+    view.checkersHolder->SetParent(nullptr);
     engine::SceneObject::Create("Sagemind").AddComponent<Sagemind>(view.GetHandle<BoardView>());
 
     // The controller wakes only once its references are set, as a scene editor's would.
@@ -403,9 +407,16 @@ GameController& GamePlayScene::Build(GameController::TestMode testMode)
     engine::SceneObject& screen = ui::Canvas::CreateIfNotFound(SCREEN_CANVAS, SCREEN_CANVAS_ORDER).Object();
     const auto match = GameMatchHooks::CurrentMatch();
     const auto profile = GameMatchHooks::Profile();
-    controller.OpponentInfoPanel
-        = PlayerPlace(screen, "OpponentInfoPanel", OPPONENT_PANEL_Y, match ? match->profile.get() : nullptr);
-    controller.UserInfoPanel = PlayerPlace(screen, "UserInfoPanel", USER_PANEL_Y, profile.get());
+    if (GameMatchHooks::createPlayerPanel) {
+        controller.OpponentInfoPanel = GameMatchHooks::createPlayerPanel(
+            screen, "OpponentInfoPanel", PANEL_X, OPPONENT_PANEL_Y, false);
+        controller.UserInfoPanel
+            = GameMatchHooks::createPlayerPanel(screen, "UserInfoPanel", PANEL_X, USER_PANEL_Y, true);
+    } else {
+        controller.OpponentInfoPanel = PlayerPlace(
+            screen, "OpponentInfoPanel", OPPONENT_PANEL_Y, match ? match->profile.get() : nullptr);
+        controller.UserInfoPanel = PlayerPlace(screen, "UserInfoPanel", USER_PANEL_Y, profile.get());
+    }
     controller.ChatActionNormalImage = Backgammon::LoadEmoji(EMOJI_IDS[0]);
     controller.ChatActionDisabledImage = ui::UiFactory::Sprite("Images/ui/toggle_off");
     BuildCube(controller, screen);

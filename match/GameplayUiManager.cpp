@@ -22,6 +22,7 @@
 #include "match/MatchResult.h"
 #include "match/MoveController.h"
 #include "match/Sagemind.h"
+#include "match/SceneToggles.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Wait.h"
@@ -34,26 +35,9 @@ namespace {
 constexpr const char* RECEIVE_EMOTICONS_KEY = "sets-rec-emoticons";
 constexpr int ALL_CHECKERS = match::Board::NUM_CHECKERS;
 
-void SetActive(const engine::Handle<engine::SceneObject>& object, bool active)
-{
-    if (engine::SceneObject* target = object.Get()) {
-        target->SetActive(active);
-    }
-}
-
-void Show(const engine::Handle<ui::Popup>& popup)
-{
-    if (ui::Popup* target = popup.Get()) {
-        target->Show();
-    }
-}
-
-void Hide(const engine::Handle<ui::Popup>& popup)
-{
-    if (ui::Popup* target = popup.Get(); target != nullptr && target->IsOnShow()) {
-        target->Hide();
-    }
-}
+using SceneToggles::Hide;
+using SceneToggles::SetActive;
+using SceneToggles::Show;
 
 const char* TrueFalse(bool value)
 {

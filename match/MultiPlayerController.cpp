@@ -127,6 +127,11 @@ void MultiPlayerController::DecideTurn()
     match->isMyTurn = (hostDie > guestDie) != !match->isHost;
     // Set before the event: the live exchange, the tracker, the UI and the bot read it there.
     match->turnDecided = true;
+    // The opening's plays were found before the decision, for the side not yet known; from the
+    // opening position both sides' are alike, but not from a developer layout.
+    if (controller->moveController != nullptr) {
+        controller->moveController->GeneratePlays();
+    }
     Events::ariseHandlers<Events::TURN_DECIDED>(this, match->dice.isHostTurn());
 }
 
@@ -154,7 +159,10 @@ void MultiPlayerController::OnPopupHidden(const ui::Popup& popup)
             return;
         }
         dice->firstRoll = false;
-        if (!controller->moveController->AnyMoveAvailable(true, dice->diceNumbers)) {
+        // Only a starter that has not moved yet passes: a quick player may already have played
+        // the roll (and handed the turn over) under the popup.
+        if (match && match->isMyTurn && controller->moveController->moveRecords.empty()
+            && !controller->moveController->AnyMoveAvailable(true, dice->diceNumbers)) {
             Events::ariseHandlers<Events::DONE_CLICKED>(
                 this, ExtensionMethods::Clone(controller->moveController->moveRecords));
         }

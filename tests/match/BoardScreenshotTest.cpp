@@ -6,24 +6,13 @@
 #include <filesystem>
 
 #include "BoardScene.h"
+#include "Pixels.h"
 
 namespace match::test {
 namespace {
 
 // The build folder's screenshots, wherever the tests run from.
 const std::filesystem::path SHOTS = BG_SCREENSHOT_DIR;
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
-
-Rgb ColourOf(std::uint32_t rgba)
-{
-    return { static_cast<int>(rgba >> 24), static_cast<int>(rgba >> 16 & 0xFF),
-        static_cast<int>(rgba >> 8 & 0xFF) };
-}
 
 TEST(BoardScreenshotTest, TheBoardIsDrawnWhereTheStacksAre)
 {

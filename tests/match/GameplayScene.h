@@ -57,6 +57,8 @@ public:
     // Its answer to the user's double: -1 drop, 1 take, 2 redouble; 0 never answers.
     int answerToDouble = 1;
     int turns = 0;
+    // Off when another player (the bot) plays the opponent's side.
+    bool enabled = true;
 
     explicit ScriptedOpponent(std::uint32_t seed = 7)
         : random(seed)
@@ -161,7 +163,7 @@ private:
     {
         GameController* const controller = Controller();
         const auto match = Match();
-        if (controller == nullptr || !match) {
+        if (!enabled || controller == nullptr || !match) {
             return;
         }
         switch (id) {
@@ -228,7 +230,8 @@ public:
         bool userIsHost = true;
         // The opening roll: host's die, guest's die, and the ties shown before it.
         std::array<int, 2> opening{ 5, 3 };
-        std::vector<std::array<int, 2>> ties;
+        // The tied numbers shown before it, oldest first.
+        std::vector<int> ties;
         std::unique_ptr<render::Renderer> renderer = std::make_unique<render::HeadlessRenderer>();
         GameController::TestMode testMode = GameController::TestMode::NONE;
         std::int64_t userXP = 0;
@@ -275,7 +278,7 @@ public:
         } else {
             nlohmann::json ties = nlohmann::json::object();
             for (std::size_t i = 0; i < setup.ties.size(); ++i) {
-                ties["r" + std::to_string(i + 10)] = { { "1", setup.ties[i][0] }, { "2", setup.ties[i][1] } };
+                ties["r" + std::to_string(i + 10)] = setup.ties[i];
             }
             nlohmann::json roll = { { "1", setup.opening[0] }, { "2", setup.opening[1] },
                 { "t", setup.opening[0] > setup.opening[1] ? "h" : "g" },
@@ -335,7 +338,9 @@ public:
             return;
         }
         const ActionQueue* queue = ActionQueue::instance.Get();
-        if (controller.diceRoller->IsRolling() || (queue != nullptr && queue->HasActiveJob())) {
+        // The start popups cover the board until they hide.
+        if (controller.diceRoller->IsRolling() || (queue != nullptr && queue->HasActiveJob())
+            || OnShow(controller.YouStartPopup) || OnShow(controller.OpponentStartPopup)) {
             return;
         }
         if (Active(controller.rollButton)) {
@@ -374,6 +379,27 @@ public:
             [this] {
                 UserStep();
                 return result != nullptr;
+            },
+            maxSeconds);
+    }
+
+    // Plays into the user's second turn: rolled, one checker moved and landed, Undo lit.
+    bool PlayToSecondTurnsFirstMove(double maxSeconds = 120.0)
+    {
+        GameController& controller = Controller();
+        return driver.RunUntil(
+            [&] {
+                const ActionQueue* queue = ActionQueue::instance.Get();
+                const bool moved = controller.moveController->moveRecords.size() == 1;
+                if (opponent.turns >= 1 && match->isMyTurn && moved && queue != nullptr
+                    && !queue->HasActiveJob() && Active(controller.undoButton)) {
+                    return true;
+                }
+                if (opponent.turns == 0 || !match->isMyTurn
+                    || controller.moveController->moveRecords.empty()) {
+                    UserStep();
+                }
+                return false;
             },
             maxSeconds);
     }

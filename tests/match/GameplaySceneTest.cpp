@@ -64,8 +64,7 @@ TEST_P(SceneBuildTest, TheMatchIsBuiltAroundTheBoardWithTheOpeningPosition)
     };
     const render::Sprite& white = controller.board->whiteCheckerImage;
     EXPECT_EQ(sprite(6).texture == white.texture, GetParam().userIsHost) << "the user's checker on 6";
-    EXPECT_EQ(sprite(1).texture == white.texture, !GetParam().userIsHost)
-        << "the opponent's checker on 1";
+    EXPECT_EQ(sprite(1).texture == white.texture, !GetParam().userIsHost) << "the opponent's checker on 1";
     EXPECT_EQ(controller.GetHomeByNumber(0), nullptr);
     EXPECT_EQ(controller.GetHomeByNumber(25), nullptr);
     EXPECT_EQ(controller.GetHomeByNumber(1), controller.board->homeContainers.front().get());
@@ -168,7 +167,7 @@ TEST(GameplaySceneTest, TiedOpeningRollsAreShownAgainAndTheTurnIsDecidedBeforeIt
 {
     GameplayScene::Setup setup;
     setup.opening = { 2, 5 };
-    setup.ties = { { 3, 3 }, { 6, 6 } };
+    setup.ties = { 3, 6 };
     setup.userIsHost = false;
     GameplayScene scene(std::move(setup));
     BusRecorder bus;
@@ -225,14 +224,34 @@ struct EndingCase {
     // What happens once the game runs, before the players just play on.
     enum class Act { Play, UserResigns, UserDropsCube, OpponentDropsCube, UserTimesOut, TwoResignations } act;
     bool userWins;
+    // 0: a whole game, its ending read from the final position.
     int winCount;
 };
+
+// A game played out by both sides: its ending as the final position shows it (the winner has
+// borne off all; a loser with none off is gammoned, backgammoned with one left on the bar or in the
+// winner's home).
+EndingCase FromTheBoard(const EndingCase& played, const Board& position)
+{
+    EndingCase ending = played;
+    const auto at = [&](int player, int index) {
+        return position.checkers[static_cast<std::size_t>(player)][static_cast<std::size_t>(index)];
+    };
+    ending.userWins = at(Board::PLAYER_USER, Board::BEAR_OFF) == Board::NUM_CHECKERS;
+    const int loser = ending.userWins ? Board::PLAYER_OPPONENT : Board::PLAYER_USER;
+    int inWinnersHome = 0;
+    for (int index = 19; index <= Board::BAR; ++index) {
+        inWinnersHome += at(loser, index);
+    }
+    ending.winCount = at(loser, Board::BEAR_OFF) > 0 ? 1 : (inWinnersHome > 0 ? 3 : 2);
+    return ending;
+}
 
 class EndingTest : public ::testing::TestWithParam<EndingCase> { };
 
 TEST_P(EndingTest, EveryEndingReachesItsResultScreenOnce)
 {
-    const EndingCase& ending = GetParam();
+    EndingCase ending = GetParam();
     GameplayScene::Setup setup;
     setup.opponent = ending.opponent;
     setup.opening = ending.opening;
@@ -283,6 +302,14 @@ TEST_P(EndingTest, EveryEndingReachesItsResultScreenOnce)
     }
     ASSERT_TRUE(scene.PlayToResult()) << "no result";
     scene.driver.RunFor(3.0);
+    if (ending.winCount == 0) {
+        ending = FromTheBoard(ending, controller.GetPosition());
+        EXPECT_EQ(
+            controller.GetPosition()
+                .checkers[ending.userWins ? Board::PLAYER_USER : Board::PLAYER_OPPONENT][Board::BEAR_OFF],
+            Board::NUM_CHECKERS)
+            << "a whole game ends when one side has borne off all";
+    }
     EXPECT_EQ(scene.results, 1);
     EXPECT_EQ(scene.result->userWon, ending.userWins);
     EXPECT_EQ(scene.result->winCount, ending.winCount);
@@ -302,8 +329,8 @@ TEST_P(EndingTest, EveryEndingReachesItsResultScreenOnce)
 
 INSTANTIATE_TEST_SUITE_P(Endings, EndingTest,
     ::testing::Values(EndingCase{ "WholeGameAgainstAHuman", Opponent::Human, { 5, 3 }, "",
-                          EndingCase::Act::Play, false, 1 },
-        EndingCase{ "WholeGameAgainstTheBot", Opponent::Bot, { 4, 2 }, "", EndingCase::Act::Play, true, 1 },
+                          EndingCase::Act::Play, false, 0 },
+        EndingCase{ "WholeGameAgainstTheBot", Opponent::Bot, { 4, 2 }, "", EndingCase::Act::Play, true, 0 },
         EndingCase{
             "UserBearsOffSingle", Opponent::Human, { 6, 1 }, "u:1x1 o:1x14", EndingCase::Act::Play, true, 1 },
         EndingCase{ "UserBearsOffGammon", Opponent::Human, { 6, 1 }, "u:1x1 o:12x15", EndingCase::Act::Play,

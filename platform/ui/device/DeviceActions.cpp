@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <SDL.h>
-
 #include "platform/engine/Log.h"
 #include "platform/ui/device/Clipboard.h"
 

@@ -22,8 +22,8 @@ public:
     // Only http and https addresses are opened.
     static bool OpenUrl(const std::string& url);
 
-    // Whether the screen may dim and lock while the game is idle; with a window
-    // open the desktop's screen saver is held off too.
+    // Whether the screen may dim and lock while the game is idle. A desktop
+    // window already keeps the screen on, so this is only recorded.
     static void SetScreenNeverSleeps(bool on);
     static bool ScreenNeverSleeps();
 

@@ -17,6 +17,7 @@
 #include "lobby/LobbyHooks.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/MainScene.h"
+#include "match/DiceGenerator.h"
 #include "match/GamePlayScene.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/BackendConfiguration.h"
@@ -77,10 +78,13 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     const ClientEnvironment& environment)
 {
     CoreServices::Start();
+    // A bot match draws its dice on the device.
+    DiceGenerator::Install();
     // Bot matches get their computer opponent, as strong as the account's settings say for the board.
     bots::MegaPlayer::Install([](std::string_view boardId) {
-        return UltimateAccountManager::HasInstance() ? UltimateAccountManager::instance().GetMegaLevel(boardId)
-                                                     : bots::MegaPlayer::MegaLevel::MEDIUM_LEVEL;
+        return UltimateAccountManager::HasInstance()
+            ? UltimateAccountManager::instance().GetMegaLevel(boardId)
+            : bots::MegaPlayer::MegaLevel::MEDIUM_LEVEL;
     });
     engine::EngineOptions engineOptions;
     engineOptions.dataFolder = dataFolder;

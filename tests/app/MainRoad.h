@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,16 +23,20 @@
 #include <vector>
 
 #include "app/ClientProgram.h"
+#include "core/Logger.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/LogCapture.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/SimulatedClock.h"
 #include "platform/render/world/Camera.h"
 #include "platform/render/world/Transform.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/core/CanvasGroup.h"
 #include "platform/ui/core/Label.h"
 #include "platform/ui/core/RectTransform.h"
 #include "platform/ui/loc/Localization.h"
+#include "platform/ui/popup/Popup.h"
 #include "platform/ui/widgets/Button.h"
 #include "server/Clock.h"
 #include "server/ServerTestFolder.h"
@@ -99,7 +104,19 @@ public:
         std::function<bool()> act;
     };
 
-    ~MainRoad() override { ui::Localization::Shared().SetCurrentLanguage("English"); }
+    MainRoad() { Logger::LOG_ENABLED = true; }
+    ~MainRoad() override
+    {
+        if (HasFailure()) {
+            // The run's own account of what it did, for the failure's report.
+            const auto lines = log.Lines();
+            for (std::size_t i = lines.size() > 200 ? lines.size() - 200 : 0; i < lines.size(); ++i) {
+                std::fprintf(stderr, "  log: %s\n", lines[i].second.c_str());
+            }
+        }
+        Logger::LOG_ENABLED = false;
+        ui::Localization::Shared().SetCurrentLanguage("English");
+    }
 
     // Runs the program through the stages, then asks it to quit. Returns its exit status.
     int Run(std::vector<Stage> stages, const std::vector<std::string>& flags = {})
@@ -128,8 +145,8 @@ public:
                 return true;
             }
             if (now - stageStart > stages[next].maxSeconds) {
-                ADD_FAILURE() << "stage \"" << stages[next].name << "\" not reached in " << stages[next].maxSeconds
-                              << " s";
+                ADD_FAILURE() << "stage \"" << stages[next].name << "\" not reached in "
+                              << stages[next].maxSeconds << " s";
                 return false;
             }
             return true;
@@ -141,7 +158,8 @@ public:
 
     static bool InScene(const std::string& name)
     {
-        return engine::SceneLoader::Get().ActiveSceneName() == name && !engine::SceneLoader::Get().IsLoadPending();
+        return engine::SceneLoader::Get().ActiveSceneName() == name
+            && !engine::SceneLoader::Get().IsLoadPending();
     }
 
     // The player's finger: down and up at a point of the screen (a click).
@@ -174,13 +192,27 @@ public:
                     const ui::Button* button = object.GetComponent<ui::Button>();
                     const ui::Label* label = object.GetComponentInChildren<ui::Label>();
                     if (found == nullptr && button != nullptr && button->IsInteractable() && label != nullptr
-                        && label->Text() == text) {
+                        && label->Text() == text && Visible(object)) {
                         found = &object;
                     }
                 });
             }
         }
         return found;
+    }
+    // Not faded out, and not on a popup that is hidden or still moving in or out.
+    static bool Visible(const engine::SceneObject& object)
+    {
+        if (ui::CanvasGroup::AlphaOf(object) <= 0.0f) {
+            return false;
+        }
+        for (const engine::SceneObject* at = &object; at != nullptr; at = at->Parent()) {
+            if (const ui::Popup* popup = at->GetComponent<ui::Popup>();
+                popup != nullptr && !popup->IsVisible()) {
+                return false;
+            }
+        }
+        return true;
     }
     static void Visit(engine::SceneObject& object, const std::function<void(engine::SceneObject&)>& visit)
     {
@@ -195,10 +227,13 @@ public:
 
     static void Screenshot(const std::string& name)
     {
-        EXPECT_TRUE(ui::UiSystem::Instance().SaveScreenshot(std::filesystem::path(BG_SCREENSHOT_DIR) / name, 540, 960));
+        const std::filesystem::path folder = BG_SCREENSHOT_DIR;
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui::UiSystem::Instance().SaveScreenshot(folder / name, 540, 960));
     }
 
 protected:
+    const engine::LogCapture log;
     server::testing::ServerTestFolder folder;
     std::ostringstream out;
     std::ostringstream err;

@@ -25,7 +25,6 @@ class MainRoadTest : public MainRoad {};
 
 TEST_F(MainRoadTest, AFirstStartGoesFromTheSplashToTheLobbyAndQuitsCleanly)
 {
-    const engine::LogCapture log;
     const int status = Run({
         { "splash", 5.0, [] { return InScene("SplashScene"); } },
         { "lobby", 120.0, [] { return LobbyShown(); } },

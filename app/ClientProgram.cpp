@@ -7,6 +7,7 @@
 #include "account/GameAdManager.h"
 #include "account/PersistentGameObject.h"
 #include "account/SplashScene.h"
+#include "account/SplashScreenInitialDataFetcher.h"
 #include "account/UltimateAccountManager.h"
 #include "app/ClientCommandLine.h"
 #include "bots/MegaLevel.h"
@@ -19,6 +20,7 @@
 #include "lobby/MainScene.h"
 #include "match/DiceGenerator.h"
 #include "match/GamePlayScene.h"
+#include "online/MatchMaker.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/DataFolder.h"
@@ -27,6 +29,7 @@
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/popup/Popup.h"
 #include "server/Server.h"
 
 namespace app {
@@ -59,6 +62,14 @@ void RegisterScenes(engine::SceneLoader& scenes)
     CoreHooks::setCheckersScale = [](float scale) { GameController::checkersScale = scale; };
 }
 
+void ShowLobbyPopup(engine::Handle<ui::Popup> MainScene::*popup)
+{
+    MainScene* lobby = MainScene::instance.Get();
+    if (lobby != nullptr && (lobby->*popup)) {
+        (lobby->*popup)->Show();
+    }
+}
+
 // What the lobby reaches in the services above it. The ad service lives on
 // the persistent object, which comes and goes with the account.
 void ConnectLobby()
@@ -72,6 +83,20 @@ void ConnectLobby()
             GameAdManager::instance->ShowRewardedAds();
         }
     };
+    // A card's tap searches; duel invitations are heard while the lobby is open.
+    LobbyHooks::findGame = [](const std::shared_ptr<DatabaseEntities::Board>& board,
+                               engine::Handle<ui::Popup> unlockBoardPanel) {
+        Kestrune::MatchMaker::instance().FindGame(board, std::move(unlockBoardPanel));
+    };
+    LobbyHooks::startListeningForMatchRequests
+        = [] { Kestrune::MatchMaker::instance().StartListeningForMatchRequests(); };
+    // The start-up reads the level from which duels are open.
+    SplashScreen::InitialDataFetcher::duelLevelLimitUpdated
+        = [](int limit) { Kestrune::MatchMaker::instance().duelLevelLimit = limit; };
+    // What the match-maker shows in the lobby instead of a search.
+    Kestrune::MatchMaker::dialogs.showStoreDialog = [] { ShowLobbyPopup(&MainScene::storeDialog); };
+    Kestrune::MatchMaker::dialogs.showRestrictUsersDialog
+        = [] { ShowLobbyPopup(&MainScene::restrictusersDialog); };
 }
 
 int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolder,
@@ -115,10 +140,15 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     // window is open (the object's screen adapter reads its size). A server that
     // does not answer is the offline case: the account keeps trying.
     UltimateAccountManager::instance();
+    // The match-maker fills the account's and the match's hooks for its session.
+    Kestrune::MatchMaker::instance();
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
     // Its connections go before the server and the engine they run on.
+    Kestrune::MatchMaker::Release();
     UltimateAccountManager::Release();
     LobbyHooks::Reset();
+    Kestrune::MatchMaker::dialogs = {};
+    SplashScreen::InitialDataFetcher::duelLevelLimitUpdated = nullptr;
     engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;
 }

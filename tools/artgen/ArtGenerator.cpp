@@ -236,6 +236,15 @@ void Icons()
     });
     Icon("dot_online", [](PixelCanvas& c) { c.Circle(48, 48, 30, Hex(0x3CD26A)); });
     Icon("dot_offline", [](PixelCanvas& c) { c.Circle(48, 48, 30, Hex(0x8B909B)); });
+    // The searching animation: dots around a ring, fading towards the tail, turned while shown.
+    Icon("spinner", [](PixelCanvas& c) {
+        constexpr int DOTS = 10;
+        for (int i = 0; i < DOTS; ++i) {
+            const float a = i * 2 * 3.14159265f / DOTS;
+            c.Circle(48 + 36 * std::cos(a), 48 + 36 * std::sin(a), 4.0f + 0.5f * i,
+                Hex(0xFFC54D, 0.25f + 0.75f * static_cast<float>(i) / (DOTS - 1)));
+        }
+    });
 }
 
 void Avatars()

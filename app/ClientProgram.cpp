@@ -7,15 +7,20 @@
 #include "account/GameAdManager.h"
 #include "account/PersistentGameObject.h"
 #include "account/SplashScene.h"
+#include "account/SplashScreenInitialDataFetcher.h"
 #include "account/UltimateAccountManager.h"
-#include "online/MatchMaker.h"
 #include "app/ClientCommandLine.h"
 #include "bots/MegaLevel.h"
 #include "bots/MegaPlayer.h"
 #include "core/CoreHooks.h"
 #include "core/CoreServices.h"
 #include "core/SoundPlayer.h"
+#include "lobby/LobbyHooks.h"
+#include "lobby/LobbyScene.h"
+#include "lobby/MainScene.h"
+#include "match/DiceGenerator.h"
 #include "match/GamePlayScene.h"
+#include "online/MatchMaker.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/DataFolder.h"
@@ -24,6 +29,7 @@
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/popup/Popup.h"
 #include "server/Server.h"
 
 namespace app {
@@ -32,7 +38,7 @@ namespace {
 // Without a server address the backend runs in this process on a loopback port,
 // with its data in the user's data folder. Returns the address clients use.
 std::string StartEmbeddedServer(const ClientOptions& options, const std::filesystem::path& dataFolder,
-    std::unique_ptr<server::Server>& embedded)
+    const ClientEnvironment& environment, std::unique_ptr<server::Server>& embedded)
 {
     if (!options.serverUrl.empty()) {
         return options.serverUrl;
@@ -40,7 +46,8 @@ std::string StartEmbeddedServer(const ClientOptions& options, const std::filesys
     server::ServerConfig config;
     config.bindAddress = "127.0.0.1";
     config.dataDir = dataFolder / "server";
-    embedded = std::make_unique<server::Server>(config);
+    embedded = environment.serverClock ? std::make_unique<server::Server>(config, environment.serverClock)
+                                       : std::make_unique<server::Server>(config);
     embedded->Start(0);
     return "ws://127.0.0.1:" + std::to_string(embedded->Port());
 }
@@ -49,20 +56,60 @@ std::string StartEmbeddedServer(const ClientOptions& options, const std::filesys
 void RegisterScenes(engine::SceneLoader& scenes)
 {
     scenes.Register("SplashScene", 0, SplashScene::Build);
-    scenes.Register("MainScene", 1, [](engine::Scene&) {});
+    scenes.Register("MainScene", 1, [](engine::Scene& scene) { LobbyScene::Build(scene); });
     scenes.Register("GamePlayScene", 2, [](engine::Scene& scene) { GamePlayScene::Build(scene); });
     // The near-square screen rule shrinks the checkers with the board.
     CoreHooks::setCheckersScale = [](float scale) { GameController::checkersScale = scale; };
+}
+
+void ShowLobbyPopup(engine::Handle<ui::Popup> MainScene::*popup)
+{
+    MainScene* lobby = MainScene::instance.Get();
+    if (lobby != nullptr && (lobby->*popup)) {
+        (lobby->*popup)->Show();
+    }
+}
+
+// What the lobby reaches in the services above it. The ad service lives on
+// the persistent object, which comes and goes with the account.
+void ConnectLobby()
+{
+    LobbyHooks::isVideoAdReady
+        = [] { return GameAdManager::instance != nullptr && GameAdManager::instance->IsVideoAdReady(); };
+    LobbyHooks::isAdLimited
+        = [] { return GameAdManager::instance == nullptr || GameAdManager::instance->IsAdLimited(); };
+    LobbyHooks::showRewardedAds = [] {
+        if (GameAdManager::instance != nullptr) {
+            GameAdManager::instance->ShowRewardedAds();
+        }
+    };
+    // A card's tap searches; duel invitations are heard while the lobby is open.
+    LobbyHooks::findGame = [](const std::shared_ptr<DatabaseEntities::Board>& board,
+                               engine::Handle<ui::Popup> unlockBoardPanel) {
+        Kestrune::MatchMaker::instance().FindGame(board, std::move(unlockBoardPanel));
+    };
+    LobbyHooks::startListeningForMatchRequests
+        = [] { Kestrune::MatchMaker::instance().StartListeningForMatchRequests(); };
+    // The start-up reads the level from which duels are open.
+    SplashScreen::InitialDataFetcher::duelLevelLimitUpdated
+        = [](int limit) { Kestrune::MatchMaker::instance().duelLevelLimit = limit; };
+    // What the match-maker shows in the lobby instead of a search.
+    Kestrune::MatchMaker::dialogs.showStoreDialog = [] { ShowLobbyPopup(&MainScene::storeDialog); };
+    Kestrune::MatchMaker::dialogs.showRestrictUsersDialog
+        = [] { ShowLobbyPopup(&MainScene::restrictusersDialog); };
 }
 
 int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolder,
     const ClientEnvironment& environment)
 {
     CoreServices::Start();
+    // A bot match draws its dice on the device.
+    DiceGenerator::Install();
     // Bot matches get their computer opponent, as strong as the account's settings say for the board.
     bots::MegaPlayer::Install([](std::string_view boardId) {
-        return UltimateAccountManager::HasInstance() ? UltimateAccountManager::instance().GetMegaLevel(boardId)
-                                                     : bots::MegaPlayer::MegaLevel::MEDIUM_LEVEL;
+        return UltimateAccountManager::HasInstance()
+            ? UltimateAccountManager::instance().GetMegaLevel(boardId)
+            : bots::MegaPlayer::MegaLevel::MEDIUM_LEVEL;
     });
     engine::EngineOptions engineOptions;
     engineOptions.dataFolder = dataFolder;
@@ -70,10 +117,14 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     engineOptions.waiter = environment.waiter;
     engine::Engine engine(std::move(engineOptions));
     RegisterScenes(engine.GetScenes());
+    // The player's language from the first screen on.
+    MainScene::ApplyStoredLanguage();
     PersistentGameObject::seams.GameAdManager
         = [](engine::SceneObject& game) { game.AddComponent<GameAdManager>(); };
+    ConnectLobby();
     std::unique_ptr<server::Server> embeddedServer;
-    const std::string serverUrl = StartEmbeddedServer(options, engine.DataFolder(), embeddedServer);
+    const std::string serverUrl
+        = StartEmbeddedServer(options, engine.DataFolder(), environment, embeddedServer);
     engine::Log::Info("backgammon: server " + serverUrl);
     // Every backend service of the game (the account's first of all) uses this server.
     backend::BackendConfiguration::Use({ serverUrl });
@@ -95,6 +146,9 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     // Its connections go before the server and the engine they run on.
     Kestrune::MatchMaker::Release();
     UltimateAccountManager::Release();
+    LobbyHooks::Reset();
+    Kestrune::MatchMaker::dialogs = {};
+    SplashScreen::InitialDataFetcher::duelLevelLimitUpdated = nullptr;
     engine::Log::Info("backgammon: stopped after " + std::to_string(frames) + " frames");
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/FrameWaiter.h"
+#include "server/Clock.h"
 
 namespace app {
 
@@ -21,6 +22,8 @@ struct ClientEnvironment {
     // The engine's clock and frame waiter; null: the real ones.
     std::shared_ptr<engine::Clock> clock;
     std::shared_ptr<engine::FrameWaiter> waiter;
+    // The embedded server's clock; null: the real one.
+    std::shared_ptr<const server::Clock> serverClock;
     // Asked before each frame (the program's quit signal); empty: always yes.
     std::function<bool()> keepRunning;
 };

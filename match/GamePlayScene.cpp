@@ -273,17 +273,25 @@ engine::Handle<ui::Popup> ResultScreen(GameController& controller, engine::Scene
     (won ? controller.winnerRematchButton : controller.loserRematchButton) = rematch.Object().GetHandle();
     ui::Button& lobby = CubePanelArt::Button(
         panel, "LobbyButton", { 60, 800, 370, 120 }, "GoToLobby", "Images/ui/button_grey");
-    lobby.onClick.AddListener([owner] {
+    // Both ways out leave once the panel has hidden, so the buttons hide it.
+    const engine::Handle<ui::Popup> self = popup.GetHandle<ui::Popup>();
+    lobby.onClick.AddListener([owner, self] {
         if (owner) {
             owner->GoToLobby();
+        }
+        if (self) {
+            self->Hide();
         }
     });
     ui::Button& again = CubePanelArt::Button(
         panel, "NewOpponentButton", { 470, 800, 370, 120 }, "NewOpponent", "Images/ui/button");
-    again.onClick.AddListener([owner, won] {
+    again.onClick.AddListener([owner, won, self] {
         if (owner) {
             owner->FindNewOpponent(
                 won ? GameController::ResultScreen::Won : GameController::ResultScreen::Lost);
+        }
+        if (self) {
+            self->Hide();
         }
     });
     return popup.GetHandle<ui::Popup>();

@@ -14,6 +14,7 @@
 #include "BoardArt.h"
 #include "BundleArt.h"
 #include "EmojiArt.h"
+#include "LobbyArt.h"
 #include "PixelCanvas.h"
 #include "StartupArt.h"
 
@@ -309,6 +310,7 @@ int main(int argc, char** argv)
     Flags();
     artgen::DrawBoardArt(Save);
     artgen::DrawEmojiArt(Save);
+    artgen::DrawLobbyArt(Save, SaveBorder);
     artgen::DrawSplashArt(Save);
     artgen::DrawAdClip(Save);
     if (!artgen::WriteBoardBundles(outRoot)) {

@@ -56,6 +56,8 @@ void AccountHooks::Fill(UltimateAccountManager& account)
     GameMatchHooks::profile = [&account] { return account.Profile(); };
     GameMatchHooks::selectedBoard = [&account] { return account.selectedBoard; };
     GameMatchHooks::currentMatch = [&account] { return account.currentMatch(); };
+    GameMatchHooks::defaultDatabase = [&account] { return account.DefaultDatabase(); };
+    GameMatchHooks::currentMatchesDatabase = [&account] { return account.currentMatchesDatabase(); };
 }
 
 void AccountHooks::Clear()
@@ -72,4 +74,6 @@ void AccountHooks::Clear()
     GameMatchHooks::profile = nullptr;
     GameMatchHooks::selectedBoard = nullptr;
     GameMatchHooks::currentMatch = nullptr;
+    GameMatchHooks::defaultDatabase = nullptr;
+    GameMatchHooks::currentMatchesDatabase = nullptr;
 }

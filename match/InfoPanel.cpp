@@ -174,7 +174,8 @@ void InfoPanel::StartTimer()
         return;
     }
     const std::int64_t now = TimestampResolver::GetServerCurrentTimestamp();
-    Logger::Log(fmt::format("{} StartTimer: now: {}, rollTimestamp: {}", Tag(), now, match->rollTimestamp));
+    Logger::Log(fmt::format("{} StartTimer: now: {}, rollTimestamp: {}, action: {} ms, bank: {} ms", Tag(), now,
+        match->rollTimestamp, TimerDuration, PenaltyDuration));
     KillClocks();
     ++generation;
     ShowClock(true);

@@ -102,6 +102,7 @@ void GameActionsCollector::Start()
     if (!match || match->isBot) {
         return;
     }
+    outbox->eventPrefix = match->isHost ? HOST_PREFIX : GUEST_PREFIX;
     if (!GameMatchHooks::currentMatchesDatabase) {
         Logger::LogWarning("GAC: no matches database, the match is not exchanged");
         return;
@@ -112,7 +113,6 @@ void GameActionsCollector::Start()
 void GameActionsCollector::Attach(backend::Database database)
 {
     Outbox& box = *outbox;
-    box.eventPrefix = match->isHost ? HOST_PREFIX : GUEST_PREFIX;
     box.matchId = match->matchId;
     const std::string userId = GameMatchHooks::UserId();
     const std::string opponentId = match->GetOpponentId();

@@ -2,9 +2,11 @@
 #include "account/PersistentGameObject.h"
 
 #include "account/UltimateAccountManager.h"
+#include "core/FPSLocker.h"
 #include "core/PauseTimeCalculator.h"
 #include "core/PingChecker.h"
 #include "core/RoutineStartHandler.h"
+#include "core/SquareScreensHandler.h"
 #include "platform/engine/SceneObject.h"
 
 namespace {
@@ -21,9 +23,9 @@ void AddSeam(const PersistentGameObject::AddComponent& seam, engine::SceneObject
 engine::SceneObject& PersistentGameObject::Create()
 {
     auto& game = engine::SceneObject::Create(NAME);
-    AddSeam(seams.FPSLocker, game);
+    game.AddComponent<FPSLocker>();
     game.AddComponent<UltimateAccountManager::UAMUpdater>();
-    AddSeam(seams.SquareScreensHandler, game);
+    game.AddComponent<SquareScreensHandler>();
     AddSeam(seams.GameAdManager, game);
     game.AddComponent<PauseTimeCalculator>();
     game.AddComponent<RoutineStartHandler>();

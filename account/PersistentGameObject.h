@@ -4,10 +4,14 @@
 // starter, connectivity checker, notification manager, store cache, and the
 // leaderboard and league record keepers.
 //
+// The square-screen adapter reads the window's size when it is added, so the
+// object is made once the window is open: the account is first used from the
+// splash scene's start on.
+//
 // Components of layers built on the account (the lobby's notification manager,
-// store cache and record keepers; the start-up's ad service; the screen
-// helpers) are seams: each layer sets its function before the account starts,
-// and the function adds the component in its place. An unset seam adds nothing.
+// store cache and record keepers; the start-up's ad service) are seams: each
+// layer sets its function before the account starts, and the function adds the
+// component in its place. An unset seam adds nothing.
 #pragma once
 
 #include <functional>
@@ -22,8 +26,6 @@ public:
 
     using AddComponent = std::function<void(engine::SceneObject& game)>;
     struct Seams {
-        AddComponent FPSLocker;
-        AddComponent SquareScreensHandler;
         AddComponent GameAdManager;
         AddComponent BackgammonNotificationManager;
         AddComponent StoreCache;
@@ -32,7 +34,7 @@ public:
     };
     static inline Seams seams;
 
-    // Makes the object with its eleven places filled in order and keeps it
+    // Makes the object with its places filled in order and keeps it
     // across scene loads.
     static engine::SceneObject& Create();
 };

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <variant>
 
+#include "account/GameAdManager.h"
+#include "account/PersistentGameObject.h"
+#include "account/SplashScene.h"
 #include "account/UltimateAccountManager.h"
 #include "app/ClientCommandLine.h"
 #include "core/CoreServices.h"
@@ -14,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/engine/SceneObject.h"
 #include "platform/ui/Display.h"
 #include "server/Server.h"
 
@@ -39,7 +43,7 @@ std::string StartEmbeddedServer(const ClientOptions& options, const std::filesys
 // The game's three scenes by name and build index; their contents come with the game code.
 void RegisterScenes(engine::SceneLoader& scenes)
 {
-    scenes.Register("SplashScene", 0, [](engine::Scene&) {});
+    scenes.Register("SplashScene", 0, SplashScene::Build);
     scenes.Register("MainScene", 1, [](engine::Scene&) {});
     scenes.Register("GamePlayScene", 2, [](engine::Scene&) {});
 }
@@ -54,12 +58,13 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     engineOptions.waiter = environment.waiter;
     engine::Engine engine(std::move(engineOptions));
     RegisterScenes(engine.GetScenes());
+    PersistentGameObject::seams.GameAdManager
+        = [](engine::SceneObject& game) { game.AddComponent<GameAdManager>(); };
     std::unique_ptr<server::Server> embeddedServer;
     const std::string serverUrl = StartEmbeddedServer(options, engine.DataFolder(), embeddedServer);
     engine::Log::Info("backgammon: server " + serverUrl);
     // Every backend service of the game (the account's first of all) uses this server.
     backend::BackendConfiguration::Use({ serverUrl });
-    engine.GetScenes().Load("SplashScene");
 
     // The window (or the recording renderer) and the sound card (or the recording output).
     const auto display
@@ -67,6 +72,11 @@ int RunGame(const ClientOptions& options, const std::filesystem::path& dataFolde
     audio::AudioSystem sound(audio::AudioSystem::DefaultOutput(options.headless));
     // The game's sounds hear the bus from the first scene on.
     const SoundPlayer::Scope sounds;
+    engine.GetScenes().Load("SplashScene");
+    // The account and its persistent object come with the splash scene, once the
+    // window is open (the object's screen adapter reads its size). A server that
+    // does not answer is the offline case: the account keeps trying.
+    UltimateAccountManager::instance();
     const std::uint64_t frames = engine.Run(environment.keepRunning, options.frames);
     // Its connections go before the server and the engine they run on.
     UltimateAccountManager::Release();

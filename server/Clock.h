@@ -1,28 +1,19 @@
-// The server's wall clock in UTC milliseconds, injectable so tests can move time
-// (token expiry, rate limits) without waiting.
+// Where the server reads the time: UTC milliseconds of the wall clock (token
+// expiry, rate-limit windows, stored dates, the time it tells clients). The
+// programs use SystemClock; tests use SimulatedClock and move it by hand.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace server {
 
 class Clock {
 public:
-    using Source = std::function<std::int64_t()>;
+    virtual ~Clock() = default;
 
-    // The system clock.
-    Clock();
-    explicit Clock(Source source)
-        : source(std::move(source))
-    {
-    }
-
-    std::int64_t NowMs() const { return source(); }
+    // Milliseconds since 1970-01-01 00:00:00 UTC.
+    virtual std::int64_t NowMs() const = 0;
     std::int64_t NowSeconds() const { return NowMs() / 1000; }
-
-private:
-    Source source;
 };
 
 } // namespace server

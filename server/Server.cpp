@@ -14,6 +14,7 @@
 #include "server/duties/GameAccessRules.h"
 #include "server/duties/GameDuties.h"
 #include "server/duties/GameIndexes.h"
+#include "server/functions/BundleFolder.h"
 #include "server/http/HttpServer.h"
 #include "server/http/ServiceRoutes.h"
 #include "server/store/SqliteStore.h"
@@ -45,29 +46,30 @@ std::string WithoutTrailingSlash(std::string url)
 
 } // namespace
 
-Server::Server(ServerConfig configIn, Clock clockIn, ServerOptions options)
+Server::Server(ServerConfig configIn, std::shared_ptr<const Clock> clockIn, ServerOptions options)
     : config(std::move(configIn))
-    , clock(std::move(clockIn))
+    , clock(clockIn ? std::move(clockIn) : std::make_shared<SystemClock>())
     , accountsDb(MakeDataDir(config.dataDir) / "accounts.db")
     , signer(config.ResolveSigningKey())
     , identitySigner(signer.DeriveKey("identity provider"))
-    , auth(accountsDb, config, signer, identitySigner, clock)
-    , identity(accountsDb, config, identitySigner, clock)
-    , files(accountsDb, config.dataDir / "blobs", config.maxFileBytes, clock)
-    , functions(accountsDb, config, clock)
-    , serviceRoutes(auth, identity, files, config, clock)
+    , auth(accountsDb, config, signer, identitySigner, *clock)
+    , identity(accountsDb, config, identitySigner, *clock)
+    , files(accountsDb, config.dataDir / "blobs", config.maxFileBytes, *clock)
+    , functions(accountsDb, config, *clock)
+    , serviceRoutes(auth, identity, files, config, *clock)
 {
+    BundleFolder::Install(config.BundlesDir(), config.shippedBundlesDir);
     functions.AddRoutes(router);
     serviceRoutes.AddTo(router);
     DatabaseServiceOptions databaseOptions;
     databaseOptions.indexes = GameIndexes::All();
     if (options.rules == ServerOptions::Rules::Game) {
-        databaseOptions.rules = std::make_shared<GameAccessRules>(clock);
+        databaseOptions.rules = std::make_shared<GameAccessRules>(*clock);
     }
     service = std::make_shared<DatabaseService>(
         std::make_unique<SqliteStore>((config.dataDir / "database.db").string()), std::move(databaseOptions));
     database = service;
-    duties = std::make_unique<GameDuties>(*service, clock);
+    duties = std::make_unique<GameDuties>(*service, *clock);
     auth.SetUserCreatedHook([this](const std::string& uid) { duties->OnUserCreated(uid); });
     duties->CatchUpUsers(auth.UserIds());
 }
@@ -97,7 +99,7 @@ void Server::Start(std::uint16_t requestedPort)
     hashing = std::make_unique<BoundedPool>(
         config.hashingThreads, static_cast<std::size_t>(config.hashingThreads) + config.maxQueuedHashes);
     context = std::make_unique<ServerContext>(
-        ServerContext{ config, clock, router, *work, *hashing, auth, database, sessions });
+        ServerContext{ config, *clock, router, *work, *hashing, auth, database, sessions });
     listener = std::make_shared<HttpServer>(*io, *context);
     try {
         listener->Listen(config.bindAddress, requestedPort);

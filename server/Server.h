@@ -12,6 +12,7 @@
 
 #include "server/Clock.h"
 #include "server/ServerConfig.h"
+#include "server/SystemClock.h"
 #include "server/auth/AuthService.h"
 #include "server/auth/IdentityService.h"
 #include "server/auth/TokenSigner.h"
@@ -43,7 +44,9 @@ struct ServerOptions {
 
 class Server {
 public:
-    explicit Server(ServerConfig config, Clock clock = Clock(), ServerOptions options = {});
+    // The clock is read by every service of the server, for as long as it lives.
+    explicit Server(ServerConfig config, std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+        ServerOptions options = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -79,7 +82,7 @@ public:
 
 private:
     ServerConfig config;
-    Clock clock;
+    std::shared_ptr<const Clock> clock;
     SqliteConnection accountsDb;
     TokenSigner signer;
     TokenSigner identitySigner;

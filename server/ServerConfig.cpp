@@ -117,6 +117,7 @@ void ServerConfig::Apply(const std::string& jsonText)
     }
     settings.Read("dataDir", dataDir);
     settings.Read("bundlesDir", bundlesDir);
+    settings.Read("shippedBundlesDir", shippedBundlesDir);
     settings.Read("threads", threads);
     settings.Read("signingKey", signingKey);
     settings.Read("authIssuer", authIssuer);

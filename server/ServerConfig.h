@@ -12,11 +12,17 @@
 namespace server {
 
 struct ServerConfig {
+    // Where the build wrote the boards' bundles (tools/artgen).
+    static constexpr const char* SHIPPED_BUNDLES_DIR = BG_GENERATED_BUNDLE_DIR;
+
     std::string bindAddress = "0.0.0.0";
     std::uint16_t port = 8787;
     std::filesystem::path dataDir = "backgammon-data";
     // Folder with the asset-bundle manifest and bundles; empty: "<data>/bundles".
     std::filesystem::path bundlesDir;
+    // The set the build made; copied into the bundle folder when that holds none
+    // (see BundleFolder). Empty: nothing is copied.
+    std::filesystem::path shippedBundlesDir = SHIPPED_BUNDLES_DIR;
     int threads = 2;
 
     // Empty: a random key is generated once and kept in "<data>/signing.key".

@@ -9,6 +9,7 @@
 
 #include "platform/realtime/NodeJson.h"
 #include "platform/realtime/Tree.h"
+#include "server/SystemClock.h"
 #include "server/duties/GameAccessRules.h"
 #include "server/duties/UserRecord.h"
 
@@ -29,7 +30,8 @@ realtime::Tree Players()
 void BM_RulesCheckOfAProfileWrite(benchmark::State& state)
 {
     const auto tree = Players();
-    const server::GameAccessRules game{ server::Clock() };
+    const server::SystemClock clock;
+    const server::GameAccessRules game{ clock };
     const auto open = server::AccessRules::AllowAll();
     const server::AccessRules& rules
         = state.range(0) == 1 ? static_cast<const server::AccessRules&>(game) : *open;
@@ -50,7 +52,8 @@ BENCHMARK(BM_RulesCheckOfAProfileWrite)->ArgName("gameRules")->Arg(0)->Arg(1);
 void BM_RulesFilterOfAnotherPlayersRecord(benchmark::State& state)
 {
     const auto tree = Players();
-    const server::GameAccessRules rules{ server::Clock() };
+    const server::SystemClock clock;
+    const server::GameAccessRules rules{ clock };
     const auto path = realtime::Path::Parse("users/u500");
     const auto record = tree.Get(path);
     std::size_t keys = 0;

@@ -815,6 +815,12 @@ void DatabaseClient::OnCommitReply(
     RunOnWorker([this, transaction] { RunBody(transaction); });
 }
 
+std::size_t DatabaseClient::AwaitingReplies()
+{
+    const std::lock_guard lock(mutex);
+    return replies.size() + held.size();
+}
+
 void DatabaseClient::CheckTimeouts()
 {
     const auto now = Now();

@@ -73,6 +73,10 @@ public:
     void PurgeOutstandingWrites();
     void SetPersistenceEnabled(bool enabled);
 
+    // Requests sent or waiting for the connection that the service has not yet
+    // answered (tests wait for them before they move a simulated clock).
+    std::size_t AwaitingReplies();
+
     // Fails the transactions whose time is up; the worker also checks on its own.
     void CheckTimeouts();
 

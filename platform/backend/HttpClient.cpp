@@ -46,6 +46,12 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* targ
     return size * count;
 }
 
+int OnTransfer(void* target, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t)
+{
+    (*static_cast<const HttpClient::Progress*>(target))(received, expected);
+    return 0;
+}
+
 } // namespace
 
 std::string WebResponse::Header(const std::string& lowerCaseName) const
@@ -76,11 +82,12 @@ HttpClient::~HttpClient()
     }
 }
 
-void HttpClient::Send(WebRequest request, Completion done)
+void HttpClient::Send(WebRequest request, Completion done, Progress progress)
 {
     {
         const std::lock_guard lock(mutex);
-        pending.emplace_back(std::move(request), std::move(done));
+        pending.push_back(Job{ std::move(request), std::move(done), std::move(progress) });
+        ++inFlight;
     }
     wake.notify_one();
 }
@@ -105,7 +112,7 @@ void HttpClient::Head(const std::string& url, std::chrono::milliseconds timeout,
 void HttpClient::Work()
 {
     for (;;) {
-        std::pair<WebRequest, Completion> job;
+        Job job;
         {
             std::unique_lock lock(mutex);
             wake.wait(lock, [this] { return stopping || !pending.empty(); });
@@ -115,14 +122,15 @@ void HttpClient::Work()
             job = std::move(pending.front());
             pending.pop_front();
         }
-        auto response = std::make_shared<WebResponse>(Perform(job.first));
-        if (job.second) {
-            mainThread.Post([done = std::move(job.second), response] { done(*response); });
+        auto response = std::make_shared<WebResponse>(Perform(job.request, job.progress));
+        if (job.done) {
+            mainThread.Post([done = std::move(job.done), response] { done(*response); });
         }
+        --inFlight;
     }
 }
 
-WebResponse HttpClient::Perform(const WebRequest& request)
+WebResponse HttpClient::Perform(const WebRequest& request, const Progress& progress)
 {
     EnsureCurl();
     WebResponse response;
@@ -147,6 +155,12 @@ WebResponse HttpClient::Perform(const WebRequest& request)
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &response.headers);
+    if (progress) {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnTransfer);
+        curl_easy_setopt(
+            handle, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(&progress)));
+    }
     if (request.method == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     } else if (request.method != "GET") {

@@ -3,8 +3,10 @@
 // main thread, never inside the call that started it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -52,12 +54,19 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    void Send(WebRequest request, Completion done);
+    // Bytes received so far and the expected total (0 while unknown); called on
+    // a worker thread while the body arrives.
+    using Progress = std::function<void(std::int64_t received, std::int64_t expected)>;
+
+    void Send(WebRequest request, Completion done, Progress progress = {});
     void Get(const std::string& url, std::chrono::milliseconds timeout, Completion done);
     void Head(const std::string& url, std::chrono::milliseconds timeout, Completion done);
 
+    // Requests sent whose completion has not yet been handed to the main thread.
+    std::size_t InFlight() const { return inFlight.load(); }
+
     // Runs one request on the calling thread.
-    static WebResponse Perform(const WebRequest& request);
+    static WebResponse Perform(const WebRequest& request, const Progress& progress = {});
     // Percent-encodes a query value.
     static std::string Escape(const std::string& text);
 
@@ -67,8 +76,14 @@ private:
     engine::MainThreadQueue& mainThread;
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::pair<WebRequest, Completion>> pending;
+    struct Job {
+        WebRequest request;
+        Completion done;
+        Progress progress;
+    };
+    std::deque<Job> pending;
     bool stopping = false;
+    std::atomic<std::size_t> inFlight{ 0 };
     std::vector<std::thread> workers;
 };
 

@@ -17,12 +17,12 @@ constexpr const char* REFRESH_AUDIENCE_SUFFIX = "/refresh";
 } // namespace
 
 AuthService::AuthService(SqliteConnection& db, const ServerConfig& config, const TokenSigner& signer,
-    const TokenSigner& identitySigner, Clock clock)
+    const TokenSigner& identitySigner, const Clock& clock)
     : db(db)
     , config(config)
     , signer(signer)
     , identitySigner(identitySigner)
-    , clock(std::move(clock))
+    , clock(clock)
 {
     const std::lock_guard lock(db.Mutex());
     db.Exec("CREATE TABLE IF NOT EXISTS auth_users (uid TEXT PRIMARY KEY, created_ms INTEGER NOT NULL, "

@@ -44,7 +44,7 @@ public:
     using UserCreatedHook = std::function<void(const std::string& uid)>;
 
     AuthService(SqliteConnection& db, const ServerConfig& config, const TokenSigner& signer,
-        const TokenSigner& identitySigner, Clock clock);
+        const TokenSigner& identitySigner, const Clock& clock);
 
     // Called after each new user is stored, outside any lock of this service.
     void SetUserCreatedHook(UserCreatedHook hook);
@@ -81,7 +81,7 @@ private:
     const ServerConfig& config;
     const TokenSigner& signer;
     const TokenSigner& identitySigner;
-    Clock clock;
+    const Clock& clock;
     std::mutex hookMutex;
     UserCreatedHook userCreated;
 };

@@ -26,11 +26,11 @@ bool IsPrintable(const std::string& text)
 } // namespace
 
 IdentityService::IdentityService(
-    SqliteConnection& db, const ServerConfig& config, const TokenSigner& signer, Clock clock)
+    SqliteConnection& db, const ServerConfig& config, const TokenSigner& signer, const Clock& clock)
     : db(db)
     , config(config)
     , signer(signer)
-    , clock(std::move(clock))
+    , clock(clock)
     , hasher(config.passwordIterations)
 {
     const std::lock_guard lock(db.Mutex());

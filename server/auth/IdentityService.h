@@ -16,7 +16,8 @@ struct ServerConfig;
 
 class IdentityService {
 public:
-    IdentityService(SqliteConnection& db, const ServerConfig& config, const TokenSigner& signer, Clock clock);
+    IdentityService(
+        SqliteConnection& db, const ServerConfig& config, const TokenSigner& signer, const Clock& clock);
 
     // Returns the new account's subject id; throws ServiceError when the name is taken or invalid.
     std::string CreateAccount(const std::string& name, const std::string& password);
@@ -29,7 +30,7 @@ private:
     SqliteConnection& db;
     const ServerConfig& config;
     const TokenSigner& signer;
-    Clock clock;
+    const Clock& clock;
     PasswordHasher hasher;
 };
 

@@ -1,9 +1,25 @@
 // The realtime database service: one tree per instance in memory, every change
 // made durable in the store before it is acknowledged, listens with their events,
 // the access-rules hook and triggers for the server's own reactions to writes.
+//
+// Its parts: DatabaseRequest reads a client's request, RequestHandler carries it
+// out as AccessCheck allows, DatabaseInstance applies a write (tree,
+// ListenerFanOut, WriteTriggers), GroupCommit stores the accepted writes in
+// batches and MessageDelivery sends their messages; the trigger calls run on a
+// SerialWorker of their own.
+//
+// Threads: the callers' (requests, server reads and writes), the commit thread,
+// the finishing thread (delivery, or the network threads for a large batch) and
+// the trigger thread.
+//
+// Lock order (a lock is only taken while holding those above it):
+//   1. a session's sink: held while its messages are delivered; a delivery may send a request
+//   2. the trigger queue: Flush holds it while it asks whether the commit is idle
+//   3. the service's lock: the instances' trees, listens and triggers, the sessions' state
+//   4. the open batch (GroupCommit): a request holds it while it adds to the batch
+//   5. the finishing queue, the delivery runner: never held while taking another
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
@@ -11,7 +27,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,9 +35,18 @@
 #include "platform/realtime/Node.h"
 #include "platform/realtime/Path.h"
 #include "platform/realtime/Tree.h"
+#include "server/database/AccessCheck.h"
 #include "server/database/AccessRules.h"
+#include "server/database/DatabaseInstance.h"
+#include "server/database/GroupCommit.h"
+#include "server/database/ListenerFanOut.h"
+#include "server/database/MessageDelivery.h"
 #include "server/database/QueryIndex.h"
+#include "server/database/RequestHandler.h"
+#include "server/database/SerialWorker.h"
+#include "server/database/SessionState.h"
 #include "server/database/WriteEvent.h"
+#include "server/database/WriteTriggers.h"
 #include "server/store/TreeStore.h"
 
 namespace server {
@@ -32,6 +56,8 @@ struct DatabaseServiceOptions {
     std::shared_ptr<const AccessRules> rules = AccessRules::AllowAll();
     // Ordered queries these answer without sorting every child.
     std::vector<IndexSpec> indexes;
+    // Makes each instance's listener fan-out; null keeps it in this process.
+    ListenerFanOut::Factory fanOut;
 };
 
 class DatabaseService : public realtime::DatabaseHost {
@@ -72,99 +98,42 @@ public:
     void AddWriteTrigger(const std::string& instance, const std::string& pattern, WriteTrigger trigger);
 
     // Runs a task on some other thread (the server's network threads).
-    using TaskRunner = std::function<void(std::function<void()> task)>;
+    using TaskRunner = MessageDelivery::TaskRunner;
     // A large batch's messages are then delivered by up to parts tasks at once,
     // each connection's messages by one task in order; null delivers them all on
-    // the commit thread. The runner may drop its tasks once cleared.
+    // the finishing thread. The runner may drop its tasks once cleared.
     void SetDeliveryRunner(TaskRunner runner, int parts);
 
     // Returns once everything accepted before the call is durable and delivered,
-    // and the triggers it set off (and their writes) have run.
+    // and the triggers it set off (and their writes) have run. Not from inside a
+    // delivery or a trigger: it would wait for itself.
     void Flush();
 
 private:
     friend class DatabaseSession;
-    struct Sink;
-    struct Listen;
-    struct SessionState;
-    struct Instance;
-    struct Trigger;
-    struct Outgoing;
-    struct Batch;
-    struct TriggerCall;
-    struct DeliveryRound;
     using Changes = realtime::Tree::Changes;
 
     // Called by sessions.
-    void Handle(const std::shared_ptr<SessionState>& session, const nlohmann::json& request);
+    void Handle(const std::shared_ptr<SessionState>& session, const nlohmann::json& message);
     void SetUserId(const std::shared_ptr<SessionState>& session, std::string userId);
     void Close(const std::shared_ptr<SessionState>& session);
 
-    // All below run with mutex held.
-    void HandleOp(SessionState& session, std::int64_t id, const nlohmann::json& request);
-    // Answers a read the rules refuse with permission denied; true when refused.
-    bool RefuseUnreadable(SessionState& session, std::int64_t id, const realtime::Path& path);
-    void HandleGet(SessionState& session, std::int64_t id, const nlohmann::json& request);
-    void HandleCommit(SessionState& session, std::int64_t id, const nlohmann::json& request);
-    void HandleListen(SessionState& session, std::int64_t id, const nlohmann::json& request);
-    void HandleUnlisten(SessionState& session, std::int64_t id, const nlohmann::json& request);
-    void ReplyToWrite(SessionState& session, std::int64_t id, const Changes& changes, nlohmann::json reply);
-    std::optional<realtime::DatabaseError> ApplyWrite(
-        Instance& instance, const std::string& userId, bool asServer, const Changes& changes);
-    void NotifyListens(
-        Instance& instance, const Changes& changes, const std::vector<realtime::NodePtr>& previous);
-    struct SharedEvents;
-    void SendPlainEvent(
-        Listen& listen, const Changes& changes, const std::vector<std::size_t>& under, SharedEvents& shared);
-    void Queue(const std::shared_ptr<Sink>& sink, nlohmann::json message, bool writeReply);
-    void Queue(const std::shared_ptr<Sink>& sink, std::shared_ptr<const realtime::SharedMessage> message,
-        bool writeReply);
-    void RemoveListen(Instance& instance, const Listen& listen);
-    Instance& InstanceNamed(const std::string& name);
+    DatabaseInstance& InstanceNamed(const std::string& name);
     std::future<void> ServerWrite(const std::string& instance, const Changes& changes);
-    std::future<void> Completion();
-
-    void CommitLoop();
-    void DeliveryLoop();
-    void FinishBatch(Batch& batch, bool durable);
-    void DeliverBatch(Batch& batch, bool durable);
-    static void DeliverPart(DeliveryRound& round, std::size_t part);
-    void TriggerLoop();
 
     std::unique_ptr<TreeStore> store;
-    std::shared_ptr<const AccessRules> rules;
+    const AccessCheck access;
+    const RequestHandler handler;
 
+    // The service's lock: the instances (made once, then only their content
+    // changes) and every session's state.
     std::mutex mutex;
-    std::condition_variable commitWake;
-    std::map<std::string, std::unique_ptr<Instance>> instances;
-    std::unique_ptr<Batch> open;
-    bool stopping = false;
-    bool failed = false;
-    int inFlight = 0; // batches being stored or delivered
+    std::map<std::string, std::unique_ptr<DatabaseInstance>> instances;
 
-    // What a worker thread runs in order, and whether it is at it.
-    template <class Item> struct WorkQueue {
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::vector<Item> items;
-        bool busy = false;
-        bool stopping = false;
-    };
-
-    // Stored batches wait here for delivery, so the next one is stored meanwhile.
-    struct Stored;
-    WorkQueue<Stored> deliveries;
-
-    // Held while a task is handed to the runner, so clearing it waits for that.
-    std::mutex runnerMutex;
-    TaskRunner deliveryRunner;
-    int deliveryParts = 1;
-
-    WorkQueue<TriggerCall> triggers;
-
-    std::thread committer;
-    std::thread deliverer;
-    std::thread triggerRunner;
+    MessageDelivery delivery;
+    SerialWorker<TriggerCall> triggers;
+    // Last: its threads start once the rest exists.
+    GroupCommit commit;
 };
 
 } // namespace server

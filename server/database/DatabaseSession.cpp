@@ -3,8 +3,7 @@
 
 namespace server {
 
-DatabaseSession::DatabaseSession(
-    DatabaseService& service, std::shared_ptr<DatabaseService::SessionState> state)
+DatabaseSession::DatabaseSession(DatabaseService& service, std::shared_ptr<SessionState> state)
     : service(service)
     , state(std::move(state))
 {

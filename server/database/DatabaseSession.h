@@ -10,7 +10,7 @@ namespace server {
 
 class DatabaseSession : public realtime::DatabaseHost::Session {
 public:
-    DatabaseSession(DatabaseService& service, std::shared_ptr<DatabaseService::SessionState> state);
+    DatabaseSession(DatabaseService& service, std::shared_ptr<SessionState> state);
     ~DatabaseSession() override;
     DatabaseSession(const DatabaseSession&) = delete;
     DatabaseSession& operator=(const DatabaseSession&) = delete;
@@ -20,7 +20,7 @@ public:
 
 private:
     DatabaseService& service;
-    std::shared_ptr<DatabaseService::SessionState> state;
+    std::shared_ptr<SessionState> state;
 };
 
 } // namespace server

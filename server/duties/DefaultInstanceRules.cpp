@@ -81,8 +81,8 @@ bool IsRankingWrite(const Segments& s, const NodePtr& after)
 
 } // namespace
 
-DefaultInstanceRules::DefaultInstanceRules(Clock clockIn)
-    : clock(std::move(clockIn))
+DefaultInstanceRules::DefaultInstanceRules(const Clock& clock)
+    : clock(clock)
 {
 }
 
@@ -90,10 +90,17 @@ bool DefaultInstanceRules::CanRead(const ReadAccess& access) const
 {
     const auto& s = access.path.Segments();
     const auto& me = access.userId;
-    if (me.empty() || s.empty()) {
+    if (s.empty()) {
         return false;
     }
     const auto& top = s[0];
+    // The remote settings are read at start-up before the first sign-in of a new device.
+    if (top == SETTINGS) {
+        return true;
+    }
+    if (me.empty()) {
+        return false;
+    }
     if (top == USERS) {
         return s.size() < 2 || s[1] == me || !IsHiddenOfUser(s);
     }

@@ -18,7 +18,7 @@ public:
     static constexpr std::int64_t DUEL_TIME_AHEAD_MS = 5000;
     static constexpr std::size_t REPORT_BYTES = 1000;
 
-    explicit DefaultInstanceRules(Clock clock);
+    explicit DefaultInstanceRules(const Clock& clock);
 
     bool CanRead(const ReadAccess& access) const override;
     bool CanWrite(const WriteAccess& access) const override;
@@ -31,7 +31,7 @@ private:
     bool CanWriteDuelEntry(const WriteAccess& access) const;
     bool CanWriteFriendLink(const WriteAccess& access) const;
 
-    Clock clock;
+    const Clock& clock;
 };
 
 } // namespace server

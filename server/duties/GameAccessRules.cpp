@@ -5,8 +5,8 @@
 
 namespace server {
 
-GameAccessRules::GameAccessRules(Clock clock)
-    : defaults(std::move(clock))
+GameAccessRules::GameAccessRules(const Clock& clock)
+    : defaults(clock)
 {
 }
 

@@ -14,7 +14,7 @@ namespace server {
 
 class GameAccessRules : public AccessRules {
 public:
-    explicit GameAccessRules(Clock clock);
+    explicit GameAccessRules(const Clock& clock);
 
     bool CanRead(const ReadAccess& access) const override;
     bool CanWrite(const WriteAccess& access) const override;

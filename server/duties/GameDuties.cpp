@@ -23,9 +23,9 @@ template <class Body> void GameDuties::Run(const char* what, Body&& body)
     engine::RunGuarded(what, body);
 }
 
-GameDuties::GameDuties(DatabaseService& database, Clock clockIn, GameDutiesOptions optionsIn)
+GameDuties::GameDuties(DatabaseService& database, const Clock& clock, GameDutiesOptions optionsIn)
     : database(database)
-    , clock(std::move(clockIn))
+    , clock(clock)
     , options(optionsIn)
     , push(options.push ? options.push : std::make_shared<LoggingPushSender>())
     , ids(database)

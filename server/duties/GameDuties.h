@@ -47,7 +47,7 @@ enum class BanState { Banned, Allowed };
 class GameDuties {
 public:
     // Registers the triggers and catches up at once.
-    GameDuties(DatabaseService& database, Clock clock, GameDutiesOptions options = {});
+    GameDuties(DatabaseService& database, const Clock& clock, GameDutiesOptions options = {});
     // No duty runs after this returns.
     ~GameDuties();
     GameDuties(const GameDuties&) = delete;
@@ -89,7 +89,7 @@ private:
     void TickLoop();
 
     DatabaseService& database;
-    Clock clock;
+    const Clock& clock;
     GameDutiesOptions options;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 

@@ -12,6 +12,11 @@ void HttpRouter::Add(std::string method, std::string path, Match match, Handler 
     routes.push_back({ std::move(method), std::move(path), match, std::move(handler) });
 }
 
+void HttpRouter::Override(std::string method, std::string path, Match match, Handler handler)
+{
+    routes.insert(routes.begin(), { std::move(method), std::move(path), match, std::move(handler) });
+}
+
 HttpResponse HttpRouter::Handle(const HttpRequest& request) const
 {
     bool pathKnown = false;

@@ -17,6 +17,9 @@ public:
     enum class Match { Exact, Prefix };
 
     void Add(std::string method, std::string path, Match match, Handler handler);
+    // Adds a route ahead of every other, so it answers in place of one added
+    // before (tests stand in for a function). Only while no request is served.
+    void Override(std::string method, std::string path, Match match, Handler handler);
     HttpResponse Handle(const HttpRequest& request) const;
 
     // The routes' error boundary around work done for request (a handler, a

@@ -140,7 +140,11 @@ void WebSocketSession::HandleText(const std::string& text)
         Authenticate(message);
         return;
     }
-    if (EndExpiredSignIn() || uid.empty()) {
+    // A connection that never signed in may still read what the access rules
+    // give everyone: the game reads its remote settings before its first sign-in.
+    const bool expired = EndExpiredSignIn();
+    const bool read = message[realtime::DatabaseProtocol::OP] == "get";
+    if (expired || (uid.empty() && (!read || signedInUntilMs > 0))) {
         SendError(id, realtime::DatabaseErrorKind::PermissionDenied,
             signedInUntilMs > 0 ? "the sign-in has expired; sign in again" : "sign in first");
         return;

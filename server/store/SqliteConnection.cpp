@@ -7,7 +7,7 @@
 
 namespace server {
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file)
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, Durability durability)
 {
     if (sqlite3_open_v2(
             file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
@@ -16,8 +16,14 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file)
         sqlite3_close(db);
         throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
-    sqlite3_busy_timeout(db, 5000);
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    try {
+        sqlite3_busy_timeout(db, 5000);
+        Exec("PRAGMA journal_mode=WAL");
+        Exec(durability == Durability::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    } catch (const std::exception&) {
+        sqlite3_close(db);
+        throw;
+    }
 }
 
 SqliteConnection::~SqliteConnection()

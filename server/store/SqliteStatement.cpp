@@ -23,22 +23,28 @@ SqliteStatement::~SqliteStatement()
     sqlite3_finalize(statement);
 }
 
+SqliteStatement& SqliteStatement::Checked(int result)
+{
+    if (result != SQLITE_OK) {
+        throw std::runtime_error(std::string("sqlite bind: ") + sqlite3_errstr(result));
+    }
+    return *this;
+}
+
 SqliteStatement& SqliteStatement::Bind(int index, std::string_view text)
 {
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    return *this;
+    return Checked(
+        sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
 }
 
 SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value)
 {
-    sqlite3_bind_int64(statement, index, value);
-    return *this;
+    return Checked(sqlite3_bind_int64(statement, index, value));
 }
 
 SqliteStatement& SqliteStatement::BindNull(int index)
 {
-    sqlite3_bind_null(statement, index);
-    return *this;
+    return Checked(sqlite3_bind_null(statement, index));
 }
 
 bool SqliteStatement::Step()
@@ -48,15 +54,23 @@ bool SqliteStatement::Step()
         return true;
     }
     if (result == SQLITE_DONE) {
+        sqlite3_reset(statement);
         return false;
     }
-    throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(connection.Handle()));
+    const std::string message = sqlite3_errmsg(connection.Handle());
+    sqlite3_reset(statement);
+    throw std::runtime_error("sqlite step: " + message);
 }
 
 int SqliteStatement::Run()
 {
     while (Step()) { }
     return sqlite3_changes(connection.Handle());
+}
+
+void SqliteStatement::Reset()
+{
+    sqlite3_reset(statement);
 }
 
 std::string SqliteStatement::Text(int column) const

@@ -1,5 +1,6 @@
 // A prepared SQLite statement with positional parameters (1-based), stepped row
-// by row; finalised when it goes out of scope.
+// by row; finalised when it goes out of scope. Once stepped to its end (or to an
+// error) it is reset, so a statement prepared once can run again and again.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
+    // Throws when the index is out of range.
     SqliteStatement& Bind(int index, std::string_view text);
     SqliteStatement& Bind(int index, std::int64_t value);
     SqliteStatement& BindNull(int index);
@@ -28,12 +30,16 @@ public:
     bool Step();
     // Steps to the end; returns the number of rows changed.
     int Run();
+    // Drops the rows not read yet, so the statement can be bound and run again.
+    void Reset();
 
     std::string Text(int column) const;
     std::optional<std::string> OptionalText(int column) const;
     std::int64_t Integer(int column) const;
 
 private:
+    SqliteStatement& Checked(int result);
+
     SqliteConnection& connection;
     sqlite3_stmt* statement = nullptr;
 };

@@ -66,7 +66,8 @@ protected:
         return e2e::CatalogueBoard(name, price, level);
     }
 
-    void StartClient()
+    // beforeAccount runs on the new engine before the account is first used.
+    void StartClient(const std::function<void()>& beforeAccount = {})
     {
         driver = std::make_unique<engine::TestDriver>(
             engine::TestDriverOptions().DataFolder(clientFolder).FrameDelta(FRAME_SECONDS));
@@ -84,6 +85,9 @@ protected:
             options.maxBackoff = std::chrono::milliseconds(200);
             options.wrapTransport = wrapTransport;
         };
+        if (beforeAccount) {
+            beforeAccount();
+        }
         account = &UltimateAccountManager::instance();
     }
 

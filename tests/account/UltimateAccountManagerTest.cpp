@@ -10,9 +10,11 @@
 #include "core/CoreHooks.h"
 #include "core/DatabaseEntities/Dice.h"
 #include "core/EventHandlerComponent.h"
+#include "core/FPSLocker.h"
 #include "core/PauseTimeCalculator.h"
 #include "core/PingChecker.h"
 #include "core/RoutineStartHandler.h"
+#include "core/SquareScreensHandler.h"
 #include "match/GameMatchHooks.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/render/headless/HeadlessRenderer.h"
@@ -74,14 +76,15 @@ TEST_F(UltimateAccountManagerTest, ThePersistentObjectHoldsItsComponentsInOrderA
 {
     StopClient();
     auto& seams = PersistentGameObject::seams;
-    seams.FPSLocker = Seam("frame-rate lock");
-    seams.SquareScreensHandler = Seam("square screens");
     seams.GameAdManager = Seam("ads");
     seams.BackgammonNotificationManager = Seam("notifications");
     seams.StoreCache = Seam("store cache");
     seams.LeaderboardRecordSetter = Seam("leaderboard");
     seams.LeagueRecordSetter = Seam("league");
-    StartClient();
+    // A square window keeps the square-screen adapter in its place.
+    render::HeadlessRenderer renderer;
+    renderer.Fit().SetOutputSize({ 1000.0f, 1000.0f });
+    StartClient([&] { ui::UiSystem::Install(renderer); });
 
     for (const char* scene : { "MainScene", "GamePlayScene", "SplashScene" }) {
         driver->Scenes().Load(scene);
@@ -96,9 +99,9 @@ TEST_F(UltimateAccountManagerTest, ThePersistentObjectHoldsItsComponentsInOrderA
         auto* seam = dynamic_cast<SeamComponent*>(&game->GetComponentAt(i));
         return seam != nullptr ? seam->tag : std::string();
     };
-    EXPECT_EQ(tagAt(0), "frame-rate lock");
+    EXPECT_NE(dynamic_cast<FPSLocker*>(&game->GetComponentAt(0)), nullptr);
     EXPECT_NE(dynamic_cast<UltimateAccountManager::UAMUpdater*>(&game->GetComponentAt(1)), nullptr);
-    EXPECT_EQ(tagAt(2), "square screens");
+    EXPECT_NE(dynamic_cast<SquareScreensHandler*>(&game->GetComponentAt(2)), nullptr);
     EXPECT_EQ(tagAt(3), "ads");
     EXPECT_NE(dynamic_cast<PauseTimeCalculator*>(&game->GetComponentAt(4)), nullptr);
     EXPECT_NE(dynamic_cast<RoutineStartHandler*>(&game->GetComponentAt(5)), nullptr);
@@ -107,6 +110,7 @@ TEST_F(UltimateAccountManagerTest, ThePersistentObjectHoldsItsComponentsInOrderA
     EXPECT_EQ(tagAt(8), "store cache");
     EXPECT_EQ(tagAt(9), "leaderboard");
     EXPECT_EQ(tagAt(10), "league");
+    EXPECT_EQ(driver->GetEngine().GetTime().TargetFrameRate(), FPSLocker::DEFAULT_TARGET);
 
     // The account hears every event before the components of its object.
     const auto handlers = Events::localEventHandlers.Snapshot();
@@ -115,7 +119,19 @@ TEST_F(UltimateAccountManagerTest, ThePersistentObjectHoldsItsComponentsInOrderA
             return h.Target() == target;
         }) - handlers->begin();
     };
-    EXPECT_LT(indexOf(account), indexOf(&game->GetComponentAt(0)));
+    EXPECT_LT(indexOf(account), indexOf(&game->GetComponentAt(3)));
+    StopClient();
+}
+
+TEST_F(UltimateAccountManagerTest, OnATallScreenTheSquareScreenAdapterLeavesTheObject)
+{
+    driver->RunFrames(1);
+    auto* game = account->GameObject().Get();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->ComponentCount(), 5U);
+    for (std::size_t i = 0; i < game->ComponentCount(); ++i) {
+        EXPECT_EQ(dynamic_cast<SquareScreensHandler*>(&game->GetComponentAt(i)), nullptr);
+    }
 }
 
 TEST_F(UltimateAccountManagerTest, TheMatchesDatabaseFollowsTheSession)

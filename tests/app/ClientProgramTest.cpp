@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "core/Logger.h"
 #include "platform/engine/AtomicFile.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/engine/SimulatedWaiter.h"
@@ -86,6 +87,20 @@ TEST_F(ClientProgramTest, AWellFormedServerThatDoesNotAnswerIsAcceptedAndHeadles
     EXPECT_TRUE(log.Contains("backgammon: server ws://127.0.0.1:1"));
     EXPECT_TRUE(log.Contains("backgammon: stopped after 3 frames"));
     EXPECT_FALSE(std::filesystem::exists(folder.path / ui::Display::PLACE_FILE));
+}
+
+// The account comes with the splash scene and probes the server it was given;
+// one that refuses every connection is reported offline, and the run still ends
+// when asked.
+TEST_F(ClientProgramTest, AnUnreachableServerIsReportedOfflineAndTheRunEnds)
+{
+    const engine::LogCapture log;
+    Logger::LOG_ENABLED = true;
+    const int status = Run({ "--headless", "--frames", "3000", "--server", "ws://127.0.0.1:1" });
+    Logger::LOG_ENABLED = false;
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_TRUE(log.Contains("Offline: OfflineStartedAt"));
+    EXPECT_TRUE(log.Contains("backgammon: stopped after 3000 frames"));
 }
 
 } // namespace

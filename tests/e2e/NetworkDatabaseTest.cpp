@@ -16,6 +16,8 @@
 #include "ServerFixture.h"
 #include "platform/backend/DatabaseReference.h"
 #include "platform/engine/LogCapture.h"
+#include "platform/realtime/Node.h"
+#include "server/database/DatabaseService.h"
 
 namespace e2e {
 namespace {
@@ -162,7 +164,7 @@ TEST_F(NetworkDatabaseTest, MalformedMessagesGetErrorRepliesAndTheConnectionGoes
         { "not json", "invalid_input" },
         { "[1,2]", "invalid_input" },
         { R"({"id":1})", "invalid_input" },
-        { R"({"id":2,"op":"get","path":"a"})", "permission_denied" }, // not signed in yet
+        { R"({"id":2,"op":"set","path":"a","value":1})", "permission_denied" }, // not signed in yet
         { R"({"id":3,"op":"auth","token":"forged.token.value"})", "permission_denied" },
     };
     for (const auto& [message, kind] : cases) {
@@ -181,6 +183,26 @@ TEST_F(NetworkDatabaseTest, MalformedMessagesGetErrorRepliesAndTheConnectionGoes
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ((*reply)["id"], 4);
     EXPECT_TRUE(reply->value("ok", false));
+}
+
+TEST_F(NetworkDatabaseTest, ASignedOutConnectionMayOnlyRead)
+{
+    server->Database()->Set("default", "settings/v", realtime::Node::Text("3.9")).get();
+    RawSocket raw(Port(), "default");
+    raw.Send(R"({"id":1,"op":"get","path":"settings/v"})");
+    const auto read = raw.Receive();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->value("ok", false)) << *read;
+    EXPECT_EQ((*read)["value"], "3.9");
+    for (const char* request : { R"({"id":2,"op":"set","path":"settings/v","value":"4.0"})",
+             R"({"id":3,"op":"listen","listen":1,"path":"settings"})",
+             R"({"id":4,"op":"remove","path":"settings"})" }) {
+        raw.Send(request);
+        const auto refused = raw.Receive();
+        ASSERT_TRUE(refused.has_value()) << request;
+        EXPECT_EQ((*refused)["error"]["kind"], "permission_denied") << request;
+        EXPECT_NE(refused->dump().find("sign in first"), std::string::npos) << request;
+    }
 }
 
 TEST_F(NetworkDatabaseTest, OversizedMessageClosesOnlyThatConnection)

@@ -12,8 +12,21 @@
 
 #include "server/Server.h"
 #include "server/ServerConfig.h"
+#include "server/SystemClock.h"
 
 namespace e2e {
+
+// The real clock, moved on by what the test adds: the clients' own timers run
+// in real time, so the server's time runs on with them.
+class MovedClock final : public server::Clock {
+public:
+    std::int64_t NowMs() const override { return real.NowMs() + offsetMs.load(); }
+    void Advance(std::chrono::milliseconds by) { offsetMs += by.count(); }
+
+private:
+    server::SystemClock real;
+    std::atomic<std::int64_t> offsetMs{ 0 };
+};
 
 class ServerFixture : public ::testing::Test {
 protected:
@@ -29,7 +42,6 @@ protected:
         config.anonymousSignInsPerAddress = 1'000'000;
         config.passwordAttemptsPerAddress = 1'000'000;
         config.passwordAttemptsPerAccount = 1'000'000;
-        offsetMs = 0;
         StartServer(0);
     }
 
@@ -42,8 +54,7 @@ protected:
 
     void StartServer(std::uint16_t port)
     {
-        server = std::make_unique<server::Server>(
-            config, server::Clock([this] { return ServerNowMs(); }), options);
+        server = std::make_unique<server::Server>(config, clock, options);
         server->Start(port);
     }
 
@@ -55,21 +66,15 @@ protected:
         StartServer(port);
     }
 
-    void AdvanceClock(std::chrono::milliseconds by) { offsetMs += by.count(); }
-    std::int64_t ServerNowMs() const
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count()
-            + offsetMs.load();
-    }
+    void AdvanceClock(std::chrono::milliseconds by) { clock->Advance(by); }
+    std::int64_t ServerNowMs() const { return clock->NowMs(); }
     std::uint16_t Port() const { return server->Port(); }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
 
     std::filesystem::path dataDir;
     server::ServerConfig config;
     server::ServerOptions options;
-    std::atomic<std::int64_t> offsetMs{ 0 };
+    std::shared_ptr<MovedClock> clock = std::make_shared<MovedClock>();
     std::unique_ptr<server::Server> server;
 };
 

@@ -169,7 +169,7 @@ public:
         ServerConfig config, const std::function<void(char)>& onInput = {}, ServerOptions options = {})
     {
         config.bindAddress = "127.0.0.1";
-        Server backend(config, Clock(), options);
+        Server backend(config, std::make_shared<SystemClock>(), options);
         backend.Start(0);
         std::printf("port %u\n", static_cast<unsigned>(backend.Port()));
         std::fflush(stdout);

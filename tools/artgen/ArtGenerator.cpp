@@ -1,6 +1,7 @@
 // Draws every picture the game ships (board, checkers, dice faces, buttons,
 // panels, widget parts, icons, avatars, flags, the gameplay table and dice
-// skins) into <out>/Images/... as PNG.
+// skins, the splash screen, the placeholder ad video) into <out>/Images/... as
+// PNG, and the stake tables' asset bundles with their manifest into <out>/bundles.
 // Sliceable pictures get a "<name>.border" file with their 9-slice borders.
 #include <cmath>
 #include <cstdio>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "BoardArt.h"
+#include "BundleArt.h"
 #include "EmojiArt.h"
 #include "PixelCanvas.h"
+#include "StartupArt.h"
 
 namespace fs = std::filesystem;
 using artgen::Hex;
@@ -297,5 +300,10 @@ int main(int argc, char** argv)
     Flags();
     artgen::DrawBoardArt(Save);
     artgen::DrawEmojiArt(Save);
+    artgen::DrawSplashArt(Save);
+    artgen::DrawAdClip(Save);
+    if (!artgen::WriteBoardBundles(outRoot)) {
+        ++failures;
+    }
     return failures == 0 ? 0 : 1;
 }

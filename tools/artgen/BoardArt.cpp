@@ -24,37 +24,42 @@ float ColumnLeft(int column)
     return FRAME + POINT * static_cast<float>(column % 6) + (column >= 6 ? 6 * POINT + BAR : 0);
 }
 
-void Table(const SaveArt& save)
+} // namespace
+
+PixelCanvas DrawTable(const TableColours& colours)
 {
     PixelCanvas c(static_cast<int>(W), static_cast<int>(H));
-    c.RoundRect(0, 0, W, H, 26, Hex(0x4A2A14));
-    c.RoundRect(6, 6, W - 12, H - 12, 22, Hex(0x7A4826));
-    c.Gradient(10, 10, W - 20, H - 20, 20, Hex(0x8C5630), Hex(0x6B3E1F));
+    c.RoundRect(0, 0, W, H, 26, Hex(colours.frameOuter));
+    c.RoundRect(6, 6, W - 12, H - 12, 22, Hex(colours.frameRim));
+    c.Gradient(10, 10, W - 20, H - 20, 20, Hex(colours.frameTop), Hex(colours.frameBottom));
     for (int half = 0; half < 2; ++half) {
         const float x0 = ColumnLeft(half * 6);
-        c.RoundRect(x0, FRAME, 6 * POINT, H - 2 * FRAME, 6, Hex(0x124A30));
-        c.Gradient(x0 + 2, FRAME + 2, 6 * POINT - 4, H - 2 * FRAME - 4, 6, Hex(0x1F7049), Hex(0x175C3B));
+        c.RoundRect(x0, FRAME, 6 * POINT, H - 2 * FRAME, 6, Hex(colours.feltEdge));
+        c.Gradient(x0 + 2, FRAME + 2, 6 * POINT - 4, H - 2 * FRAME - 4, 6, Hex(colours.feltTop),
+            Hex(colours.feltBottom));
     }
-    c.RoundRect(ColumnLeft(5) + POINT, 0, BAR, H, 8, Hex(0x3E220F));
-    c.Gradient(ColumnLeft(5) + POINT + 6, 6, BAR - 12, H - 12, 6, Hex(0x5A3319), Hex(0x4A2A14));
+    c.RoundRect(ColumnLeft(5) + POINT, 0, BAR, H, 8, Hex(colours.barEdge));
+    c.Gradient(
+        ColumnLeft(5) + POINT + 6, 6, BAR - 12, H - 12, 6, Hex(colours.barTop), Hex(colours.barBottom));
     for (int column = 0; column < 12; ++column) {
         const float x = ColumnLeft(column);
-        const Rgba red = Hex(0xC8423A);
-        const Rgba cream = Hex(0xF1E3C4);
+        const Rgba first = Hex(colours.pointA);
+        const Rgba second = Hex(colours.pointB);
         const bool even = column % 2 == 0;
         c.Triangle({ x + 3, FRAME }, { x + POINT - 3, FRAME }, { x + POINT / 2, FRAME + LENGTH },
-            even ? red : cream);
+            even ? first : second);
         c.Triangle({ x + 3, H - FRAME }, { x + POINT - 3, H - FRAME }, { x + POINT / 2, H - FRAME - LENGTH },
-            even ? cream : red);
+            even ? second : first);
     }
     for (const float y : { FRAME, H - FRAME - TRAY_H }) {
-        c.RoundRect(TRAY_X, y, TRAY_W, TRAY_H, 10, Hex(0x3E220F));
-        c.Gradient(TRAY_X + 4, y + 4, TRAY_W - 8, TRAY_H - 8, 8, Hex(0x2A5A3F), Hex(0x1C4530));
+        c.RoundRect(TRAY_X, y, TRAY_W, TRAY_H, 10, Hex(colours.barEdge));
+        c.Gradient(
+            TRAY_X + 4, y + 4, TRAY_W - 8, TRAY_H - 8, 8, Hex(colours.trayTop), Hex(colours.trayBottom));
     }
-    save(c, "Images/board/table");
+    return c;
 }
 
-void Piece(const SaveArt& save, const std::string& name, unsigned rim, unsigned face, unsigned shine)
+PixelCanvas DrawPiece(unsigned rim, unsigned face, unsigned shine)
 {
     PixelCanvas c(80, 80);
     c.Circle(40, 42, 39, Hex(0x000000, 0.4f));
@@ -63,17 +68,19 @@ void Piece(const SaveArt& save, const std::string& name, unsigned rim, unsigned 
     c.Ring(40, 39, 25, 2.5f, Hex(rim, 0.65f));
     c.Ring(40, 39, 15, 2, Hex(rim, 0.4f));
     c.Circle(31, 29, 8, Hex(shine, 0.3f));
-    save(c, "Images/board/" + name);
+    return c;
 }
 
-void Edge(const SaveArt& save, const std::string& name, unsigned light, unsigned dark, bool lightOnTop)
+PixelCanvas DrawEdge(unsigned light, unsigned dark, bool lightOnTop)
 {
     PixelCanvas c(80, 32);
     c.RoundRect(0, 0, 80, 32, 8, Hex(dark));
     c.Gradient(2, 2, 76, 28, 7, Hex(lightOnTop ? light : dark), Hex(lightOnTop ? dark : light));
     c.Line(8, lightOnTop ? 9.0f : 23.0f, 72, lightOnTop ? 9.0f : 23.0f, 2, Hex(0xFFFFFF, 0.25f));
-    save(c, "Images/board/" + name);
+    return c;
 }
+
+namespace {
 
 void Glows(const SaveArt& save)
 {
@@ -141,13 +148,13 @@ void DrawDieFace(PixelCanvas& c, float x0, int face, const DieColours& colours)
 
 void DrawBoardArt(const SaveArt& save)
 {
-    Table(save);
-    Piece(save, "piece_white", 0xBFB6A2, 0xF5EFE2, 0xFFFFFF);
-    Piece(save, "piece_black", 0x0C0D11, 0x34363F, 0xFFFFFF);
-    Edge(save, "piece_white_top", 0xF5EFE2, 0xBFB6A2, true);
-    Edge(save, "piece_white_bottom", 0xF5EFE2, 0xBFB6A2, false);
-    Edge(save, "piece_black_top", 0x4A4C57, 0x111217, true);
-    Edge(save, "piece_black_bottom", 0x4A4C57, 0x111217, false);
+    save(DrawTable(TableColours{}), "Images/board/table");
+    save(DrawPiece(0xBFB6A2, 0xF5EFE2, 0xFFFFFF), "Images/board/piece_white");
+    save(DrawPiece(0x0C0D11, 0x34363F, 0xFFFFFF), "Images/board/piece_black");
+    save(DrawEdge(0xF5EFE2, 0xBFB6A2, true), "Images/board/piece_white_top");
+    save(DrawEdge(0xF5EFE2, 0xBFB6A2, false), "Images/board/piece_white_bottom");
+    save(DrawEdge(0x4A4C57, 0x111217, true), "Images/board/piece_black_top");
+    save(DrawEdge(0x4A4C57, 0x111217, false), "Images/board/piece_black_bottom");
     Glows(save);
     DiceParts(save);
 }

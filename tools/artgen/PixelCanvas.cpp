@@ -57,14 +57,23 @@ void PixelCanvas::Blend(int x, int y, Rgba color, float coverage)
 }
 
 template <class Inside>
-void PixelCanvas::Fill(float minX, float minY, float maxX, float maxY, Rgba color, Inside inside)
+void PixelCanvas::Fill(float minX, float minY, float maxX, float maxY, Rgba color, Shape shape, Inside inside)
 {
     const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
     const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
     const int x1 = std::min(width - 1, static_cast<int>(std::ceil(maxX)));
     const int y1 = std::min(height - 1, static_cast<int>(std::ceil(maxY)));
+    constexpr float FIRST = 0.5f / SAMPLES;
+    constexpr float LAST = (SAMPLES - 0.5f) / SAMPLES;
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
+            // In a convex shape the four corner samples enclose every other
+            // sample: when all four are inside, the pixel is covered.
+            if (shape == Shape::Convex && inside(x + FIRST, y + FIRST) && inside(x + LAST, y + FIRST)
+                && inside(x + FIRST, y + LAST) && inside(x + LAST, y + LAST)) {
+                Blend(x, y, color, 1.0f);
+                continue;
+            }
             int hits = 0;
             for (int sy = 0; sy < SAMPLES; ++sy) {
                 for (int sx = 0; sx < SAMPLES; ++sx) {
@@ -80,14 +89,14 @@ void PixelCanvas::Fill(float minX, float minY, float maxX, float maxY, Rgba colo
 
 void PixelCanvas::Circle(float cx, float cy, float radius, Rgba color)
 {
-    Fill(cx - radius, cy - radius, cx + radius, cy + radius, color,
+    Fill(cx - radius, cy - radius, cx + radius, cy + radius, color, Shape::Convex,
         [=](float px, float py) { return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= radius * radius; });
 }
 
 void PixelCanvas::Ring(float cx, float cy, float radius, float thickness, Rgba color)
 {
     const float inner = radius - thickness;
-    Fill(cx - radius, cy - radius, cx + radius, cy + radius, color, [=](float px, float py) {
+    Fill(cx - radius, cy - radius, cx + radius, cy + radius, color, Shape::Other, [=](float px, float py) {
         const float d = (px - cx) * (px - cx) + (py - cy) * (py - cy);
         return d <= radius * radius && d >= inner * inner;
     });
@@ -95,7 +104,7 @@ void PixelCanvas::Ring(float cx, float cy, float radius, float thickness, Rgba c
 
 void PixelCanvas::RoundRect(float x, float y, float w, float h, float radius, Rgba color)
 {
-    Fill(x, y, x + w, y + h, color,
+    Fill(x, y, x + w, y + h, color, Shape::Convex,
         [=](float px, float py) { return InRoundRect(px, py, x, y, w, h, radius); });
 }
 
@@ -105,7 +114,7 @@ void PixelCanvas::Triangle(std::array<float, 2> a, std::array<float, 2> b, std::
     const float maxX = std::max({ a[0], b[0], c[0] });
     const float minY = std::min({ a[1], b[1], c[1] });
     const float maxY = std::max({ a[1], b[1], c[1] });
-    Fill(minX, minY, maxX, maxY, color, [=](float px, float py) {
+    Fill(minX, minY, maxX, maxY, color, Shape::Convex, [=](float px, float py) {
         const float d1 = Cross(a, b, px, py);
         const float d2 = Cross(b, c, px, py);
         const float d3 = Cross(c, a, px, py);
@@ -115,11 +124,38 @@ void PixelCanvas::Triangle(std::array<float, 2> a, std::array<float, 2> b, std::
     });
 }
 
+void PixelCanvas::ConvexPolygon(const std::vector<std::array<float, 2>>& corners, Rgba color)
+{
+    if (corners.size() < 3) {
+        return;
+    }
+    float minX = corners[0][0];
+    float maxX = minX;
+    float minY = corners[0][1];
+    float maxY = minY;
+    for (const auto& p : corners) {
+        minX = std::min(minX, p[0]);
+        maxX = std::max(maxX, p[0]);
+        minY = std::min(minY, p[1]);
+        maxY = std::max(maxY, p[1]);
+    }
+    Fill(minX, minY, maxX, maxY, color, Shape::Convex, [&corners](float px, float py) {
+        bool negative = false;
+        bool positive = false;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const float d = Cross(corners[i], corners[(i + 1) % corners.size()], px, py);
+            negative = negative || d < 0;
+            positive = positive || d > 0;
+        }
+        return !(negative && positive);
+    });
+}
+
 void PixelCanvas::Line(float x0, float y0, float x1, float y1, float thickness, Rgba color)
 {
     const float half = thickness * 0.5f;
     Fill(std::min(x0, x1) - half, std::min(y0, y1) - half, std::max(x0, x1) + half, std::max(y0, y1) + half,
-        color, [=](float px, float py) {
+        color, Shape::Convex, [=](float px, float py) {
             const float dx = x1 - x0;
             const float dy = y1 - y0;
             const float length2 = std::max(1e-6f, dx * dx + dy * dy);
@@ -136,9 +172,10 @@ void PixelCanvas::Gradient(float x, float y, float w, float h, float radius, Rgb
         const float t = (row - y) / std::max(1.0f, h - 1);
         const Rgba color{ top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
             top.b + (bottom.b - top.b) * t, top.a + (bottom.a - top.a) * t };
-        Fill(x, static_cast<float>(row), x + w, static_cast<float>(row + 1), color, [=](float px, float py) {
-            return py >= row && py < row + 1 && InRoundRect(px, py, x, y, w, h, radius);
-        });
+        Fill(x, static_cast<float>(row), x + w, static_cast<float>(row + 1), color, Shape::Convex,
+            [=](float px, float py) {
+                return py >= row && py < row + 1 && InRoundRect(px, py, x, y, w, h, radius);
+            });
     }
 }
 

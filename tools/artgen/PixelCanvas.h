@@ -26,6 +26,8 @@ public:
     void Ring(float cx, float cy, float radius, float thickness, Rgba color);
     void RoundRect(float x, float y, float w, float h, float radius, Rgba color);
     void Triangle(std::array<float, 2> a, std::array<float, 2> b, std::array<float, 2> c, Rgba color);
+    // A convex polygon, its corners in order (either way round).
+    void ConvexPolygon(const std::vector<std::array<float, 2>>& corners, Rgba color);
     void Line(float x0, float y0, float x1, float y1, float thickness, Rgba color);
     // A vertical blend from top to bottom colour over the whole canvas, inside a rounded rectangle.
     void Gradient(float x, float y, float w, float h, float radius, Rgba top, Rgba bottom);
@@ -33,8 +35,10 @@ public:
     bool SavePng(const std::filesystem::path& path) const;
 
 private:
+    // Convex shapes let whole pixels inside them skip the supersampling.
+    enum class Shape { Convex, Other };
     template <class Inside>
-    void Fill(float minX, float minY, float maxX, float maxY, Rgba color, Inside inside);
+    void Fill(float minX, float minY, float maxX, float maxY, Rgba color, Shape shape, Inside inside);
     void Blend(int x, int y, Rgba color, float coverage);
 
     int width;

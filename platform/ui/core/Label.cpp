@@ -63,8 +63,38 @@ void Label::Localize()
     }
     Localization& texts = Localization::Shared();
     const std::string raw = texts.GetTranslation(term).value_or(term);
-    SetText(texts.FixForCurrentLanguage(
-        texts.ApplyParameters(Localization::FormatArguments(raw, termArgs), this)));
+    std::string logical = texts.ApplyParameters(Localization::FormatArguments(raw, termArgs), this);
+    if (texts.IsCurrentRightToLeft() && settings.wrap && logical.find('<') == std::string::npos) {
+        logical = BreakInReadingOrder(logical);
+    }
+    SetText(texts.FixForCurrentLanguage(logical));
+}
+
+std::string Label::BreakInReadingOrder(const std::string& logical)
+{
+    // Right-to-left text is put in display order line by line. Wrapping the
+    // display order would start the first line with the text's last words, so
+    // the lines are broken in reading order first, where the box needs it.
+    const render::Vec2 box = Rect().Size();
+    if (box.x <= 0.0f) {
+        return logical;
+    }
+    TextRun run;
+    run.text = logical;
+    const TextLayoutResult lines = TextLayout::Layout({ run }, settings, box, render::FontLibrary::Shared());
+    if (lines.lineCount <= 1) {
+        return logical;
+    }
+    std::string broken;
+    float lineTop = lines.runs.empty() ? 0.0f : lines.runs.front().rect.y;
+    for (const PlacedRun& placed : lines.runs) {
+        if (!broken.empty()) {
+            broken += std::abs(placed.rect.y - lineTop) > 0.5f ? "\n" : " ";
+        }
+        lineTop = placed.rect.y;
+        broken += placed.text;
+    }
+    return broken;
 }
 
 void Label::OnEnable()

@@ -59,6 +59,7 @@ protected:
 
 private:
     const TextLayoutResult& Layout(render::Vec2 box);
+    std::string BreakInReadingOrder(const std::string& logical);
 
     std::string text;
     TextMode mode = TextMode::Rich;

@@ -16,6 +16,7 @@ namespace {
 struct Records {
     std::vector<SharedText> shares;
     std::vector<std::string> urls;
+    bool screenNeverSleeps = false;
     bool launching = false;
 };
 
@@ -78,22 +79,9 @@ const std::vector<std::string>& DeviceActions::OpenedUrls()
     return State().urls;
 }
 
-void DeviceActions::ClearRecords()
-{
-    State().shares.clear();
-    State().urls.clear();
-}
-
-} // namespace ui
-
-namespace ui {
-namespace {
-bool screenNeverSleeps = false;
-} // namespace
-
 void DeviceActions::SetScreenNeverSleeps(bool on)
 {
-    screenNeverSleeps = on;
+    State().screenNeverSleeps = on;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         if (on) {
             SDL_DisableScreenSaver();
@@ -105,7 +93,13 @@ void DeviceActions::SetScreenNeverSleeps(bool on)
 
 bool DeviceActions::ScreenNeverSleeps()
 {
-    return screenNeverSleeps;
+    return State().screenNeverSleeps;
+}
+
+void DeviceActions::ClearRecords()
+{
+    State().shares.clear();
+    State().urls.clear();
 }
 
 } // namespace ui

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
+#include "UiTestScene.h"
+#include "platform/ui/UiFactory.h"
+#include "platform/ui/core/Label.h"
 #include "platform/ui/loc/RightToLeft.h"
 
 namespace ui {
@@ -109,6 +113,29 @@ TEST(LocalizationTest, TheGameShipsEveryLobbyLanguage)
         EXPECT_EQ(Localization::IsRightToLeftLanguage(language),
             language == "Arabic" || language == "Persian" || language == "Hebrew");
     }
+}
+
+// A wrapped right-to-left label keeps its reading order from line to line: the
+// first line holds the text's first words, each line in display order.
+TEST(LocalizationTest, AWrappedRightToLeftLabelStartsWithItsFirstWords)
+{
+    testing::UiTestScene scene;
+    Localization& shared = Localization::Shared();
+    ASSERT_TRUE(shared.LoadLanguage(
+        "Arabic", R"({"Long": "اللعب عبر الإنترنت غير متاح في منطقتك حاليًا، حاول مرة أخرى لاحقًا"})"));
+    ASSERT_TRUE(shared.SetCurrentLanguage("Arabic"));
+    Canvas& canvas = scene.MakeCanvas("Canvas", 0);
+    Label& label = UiFactory::CreateLabel(canvas.Object(), "Message", { 100, 100, 400, 300 }, "", 40);
+    label.SetTerm("Long");
+    const std::string shown = label.Text();
+    const auto firstBreak = shown.find('\n');
+    ASSERT_NE(firstBreak, std::string::npos) << "the text needs more than one line here";
+    EXPECT_NE(shown.substr(0, firstBreak).find(RightToLeft::Fix("اللعب")), std::string::npos);
+    EXPECT_EQ(shown.substr(firstBreak).find(RightToLeft::Fix("اللعب")), std::string::npos);
+    EXPECT_NE(shown.substr(shown.rfind('\n')).find(RightToLeft::Fix("لاحقًا")), std::string::npos);
+    EXPECT_EQ(static_cast<std::size_t>(label.LineCount()), std::count(shown.begin(), shown.end(), '\n') + 1u);
+    shared.LoadDirectory(BG_SOURCE_DIR "/assets/strings");
+    shared.SetCurrentLanguage("English");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "server/ServerTestFolder.h"
 #include "server/ServiceError.h"
 #include "server/ServiceOutcome.h"
+#include "server/SimulatedClock.h"
 #include "server/auth/IdentityService.h"
 #include "server/store/SqliteConnection.h"
 
@@ -19,8 +20,8 @@ class AuthServiceTest : public ::testing::Test {
 protected:
     AuthServiceTest()
         : db(folder.path / "accounts.db")
-        , auth(db, config, signer, identitySigner, Clock([this] { return nowMs; }))
-        , identity(db, config, identitySigner, Clock([this] { return nowMs; }))
+        , auth(db, config, signer, identitySigner, clock)
+        , identity(db, config, identitySigner, clock)
     {
     }
 
@@ -33,7 +34,7 @@ protected:
 
     testing::ServerTestFolder folder;
     ServerConfig config = MakeConfig();
-    std::int64_t nowMs = 1'800'000'000'000;
+    SimulatedClock clock{ 1'800'000'000'000 };
     TokenSigner signer{ "the auth key of the tests" };
     TokenSigner identitySigner{ "the identity key of the tests" };
     SqliteConnection db;
@@ -61,7 +62,7 @@ TEST_F(AuthServiceTest, AnonymousUsersGetFixedLengthLetterAndDigitIdsAndTheHookR
 TEST_F(AuthServiceTest, TokensExpireAndRefreshWhileTheUserIsValid)
 {
     const auto session = auth.SignInAnonymously();
-    nowMs += (config.tokenLifetimeSeconds + 1) * 1000;
+    clock.Advance(std::chrono::seconds(config.tokenLifetimeSeconds + 1));
     EXPECT_FALSE(auth.VerifyAccessToken(session.token).has_value());
     EXPECT_EQ(testing::ServiceOutcome([&] { auth.Lookup(session.token); }), "user-invalid");
     const auto refreshed = auth.Refresh(session.refreshToken);
@@ -122,7 +123,7 @@ TEST_F(AuthServiceTest, LinkingChecksTheIdTokenAndRefusesAnIdentityHeldElsewhere
     }
     EXPECT_TRUE(auth.Lookup(other.token).anonymous);
 
-    nowMs += (config.idTokenLifetimeSeconds + 1) * 1000;
+    clock.Advance(std::chrono::seconds(config.idTokenLifetimeSeconds + 1));
     EXPECT_EQ(testing::ServiceOutcome([&] { auth.SignInWithIdentity(idToken); }), "user-invalid")
         << "expired ID token";
 }

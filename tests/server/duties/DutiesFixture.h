@@ -104,6 +104,19 @@ private:
     std::unique_ptr<realtime::DatabaseHost::Session> session;
 };
 
+// The time a test's counter holds, as the server's clock.
+class CounterClock final : public Clock {
+public:
+    explicit CounterClock(const std::atomic<std::int64_t>& now)
+        : now(now)
+    {
+    }
+    std::int64_t NowMs() const override { return now.load(); }
+
+private:
+    const std::atomic<std::int64_t>& now;
+};
+
 class DutiesFixture : public ::testing::Test {
 protected:
     // Monday 2024-03-04 12:00:00 UTC.
@@ -116,7 +129,7 @@ protected:
     virtual DatabaseServiceOptions ServiceOptions()
     {
         DatabaseServiceOptions options;
-        options.rules = std::make_shared<GameAccessRules>(Clock([this] { return now.load(); }));
+        options.rules = std::make_shared<GameAccessRules>(clock);
         options.indexes = GameIndexes::All();
         return options;
     }
@@ -132,7 +145,7 @@ protected:
         GameDutiesOptions options;
         options.ticking = GameDutiesOptions::Ticking::Manual;
         options.dice = dice;
-        duties = std::make_unique<GameDuties>(*service, Clock([this] { return now.load(); }), options);
+        duties = std::make_unique<GameDuties>(*service, clock, options);
     }
 
     void Stop()
@@ -199,6 +212,7 @@ protected:
     DiceSource::Draw dice;
     ServerTestFolder folder;
     std::atomic<std::int64_t> now{ START_MS };
+    const CounterClock clock{ now };
     std::unique_ptr<DatabaseService> service;
     std::unique_ptr<GameDuties> duties;
     std::vector<std::unique_ptr<RawClient>> clients;

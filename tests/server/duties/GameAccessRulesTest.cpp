@@ -1,9 +1,12 @@
 // The game's access rules, row by row: each location a client flow writes or
 // reads is allowed for the player it belongs to and refused for another player
-// and for a signed-out connection; the hostile writes are refused for everyone.
+// and for a signed-out connection (the remote settings excepted, which a new
+// device reads before it signs in); the hostile writes are refused for everyone.
 #include "server/duties/GameAccessRules.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include "DutiesFixture.h"
 
@@ -144,7 +147,9 @@ TEST_F(GameAccessRulesTest, EachRowIsAllowedForItsPlayerAndRefusedForOthersAndTh
         const int signedOut = Do("", row.instance, row.op, row.path, row.value);
         EXPECT_EQ(Do("alice", row.instance, row.op, row.path, row.value), 0) << row.what;
         EXPECT_EQ(other, row.otherPlayerMay ? 0 : -3) << row.what << " by another player";
-        EXPECT_EQ(signedOut, -3) << row.what << " signed out";
+        // The remote settings are read at start-up before a new device's first sign-in.
+        const bool everyone = std::string_view(row.what) == "settings";
+        EXPECT_EQ(signedOut, everyone ? 0 : -3) << row.what << " signed out";
     }
 }
 

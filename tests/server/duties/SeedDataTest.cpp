@@ -85,7 +85,7 @@ TEST_F(SeedDataTest, PushGoesToTheTokenInTheProfile)
     GameDutiesOptions options;
     options.ticking = GameDutiesOptions::Ticking::Manual;
     options.push = sender;
-    duties = std::make_unique<GameDuties>(*service, Clock([this] { return now.load(); }), options);
+    duties = std::make_unique<GameDuties>(*service, clock, options);
     duties->OnUserCreated("alice");
     EXPECT_FALSE(duties->SendPush("alice", "Free coins", "Collect them"));
     service->Set("default", "users/alice/profile/fcm", realtime::Node::Text("device-token")).get();

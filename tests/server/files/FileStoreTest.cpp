@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "server/Clock.h"
 #include "server/ServerTestFolder.h"
 #include "server/ServiceError.h"
 #include "server/ServiceOutcome.h"
+#include "server/SimulatedClock.h"
 #include "server/store/SqliteConnection.h"
 
 namespace server {
@@ -16,7 +16,7 @@ namespace {
 class FileStoreTest : public ::testing::Test {
 protected:
     testing::ServerTestFolder folder;
-    Clock clock{ [] { return std::int64_t{ 1'000 }; } };
+    SimulatedClock clock{ 1'000 };
     SqliteConnection db{ folder.path / "files.db" };
     FileStore files{ db, folder.path / "blobs", 64, clock };
 };

@@ -7,6 +7,7 @@
 
 #include "server/ServerConfig.h"
 #include "server/ServerTestFolder.h"
+#include "server/SimulatedClock.h"
 #include "server/http/HttpRouter.h"
 #include "server/store/SqliteConnection.h"
 #include "server/store/SqliteStatement.h"
@@ -37,8 +38,7 @@ protected:
 
     testing::ServerTestFolder folder;
     ServerConfig config;
-    std::int64_t nowMs = 1'798'372'800'123; // 2026-12-27T12:00:00.123Z
-    Clock clock{ [this] { return nowMs; } };
+    SimulatedClock clock{ 1'798'372'800'123 }; // 2026-12-27T12:00:00.123Z
     SqliteConnection db{ folder.path / "accounts.db" };
     HttpRouter router;
     std::unique_ptr<HttpFunctions> functions;
@@ -84,7 +84,7 @@ TEST_F(HttpFunctionsTest, SupportMessagesAreCheckedRateLimitedAndStoredAsData)
     EXPECT_EQ(Get("/support?email=a%40b.c&message=three").status, 429);
     EXPECT_EQ(Get("/support?email=a%40b.c&message=other", "198.51.100.1").status, 200)
         << "limits are per address";
-    nowMs += 3600 * 1000;
+    clock.Advance(std::chrono::hours(1));
     EXPECT_EQ(Get("/support?email=a%40b.c&message=later").status, 200);
 
     const std::lock_guard lock(db.Mutex());

@@ -6,6 +6,7 @@
 
 #include "server/ServerConfig.h"
 #include "server/ServerTestFolder.h"
+#include "server/SimulatedClock.h"
 #include "server/auth/AuthService.h"
 #include "server/auth/IdentityService.h"
 #include "server/files/FileStore.h"
@@ -62,8 +63,7 @@ protected:
 
     testing::ServerTestFolder folder;
     ServerConfig config = MakeConfig();
-    std::int64_t nowMs = 1'800'000'000'000;
-    Clock clock{ [this] { return nowMs; } };
+    SimulatedClock clock{ 1'800'000'000'000 };
     TokenSigner signer{ "the auth key of the tests" };
     TokenSigner identitySigner{ "the identity key of the tests" };
     SqliteConnection db{ folder.path / "accounts.db" };
@@ -84,7 +84,7 @@ TEST_F(ServiceRoutesTest, AnonymousSignInsAreLimitedPerAddressAndWindow)
     EXPECT_EQ(Kind(refused), "rate-limited");
     EXPECT_NE(refused.body.find("too many requests"), std::string::npos);
     EXPECT_EQ(Post("/auth/anonymous", "198.51.100.2").status, 200) << "another address has its own count";
-    nowMs += 60'000;
+    clock.Advance(std::chrono::minutes(1));
     EXPECT_EQ(Post("/auth/anonymous", "198.51.100.1").status, 200) << "a new window";
 }
 
@@ -110,7 +110,7 @@ TEST_F(ServiceRoutesTest, PasswordAttemptsAreLimitedPerAddressAndPerAccountBefor
     EXPECT_FALSE(hashed);
     EXPECT_EQ(TokenAttempt("bob", "198.51.100.3").status, 401) << "other accounts are not held up";
 
-    nowMs += 60'000;
+    clock.Advance(std::chrono::minutes(1));
     const auto token = Post("/identity/token", "198.51.100.1",
         { { "name", "ann" }, { "password", "correct horse" }, { "clientId", "c" } });
     EXPECT_EQ(token.status, 200) << token.body;

@@ -186,10 +186,7 @@ protected:
     void SetWorld(std::int64_t ms)
     {
         worldMs = ms;
-        const auto system = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now().time_since_epoch())
-                                .count();
-        offsetMs = base + worldMs - system;
+        AdvanceClock(std::chrono::milliseconds(base + worldMs - ServerNowMs()));
     }
 
     std::int64_t base = 0;

@@ -70,6 +70,8 @@ void AccountHooks::Fill(UltimateAccountManager& account)
               PlayerInfoPanel::Bind(*loader, parts);
               return parts.root;
           };
+    GameMatchHooks::defaultDatabase = [&account] { return account.DefaultDatabase(); };
+    GameMatchHooks::currentMatchesDatabase = [&account] { return account.currentMatchesDatabase(); };
 }
 
 void AccountHooks::Clear()
@@ -87,4 +89,6 @@ void AccountHooks::Clear()
     GameMatchHooks::selectedBoard = nullptr;
     GameMatchHooks::currentMatch = nullptr;
     GameMatchHooks::createPlayerPanel = nullptr;
+    GameMatchHooks::defaultDatabase = nullptr;
+    GameMatchHooks::currentMatchesDatabase = nullptr;
 }

@@ -13,8 +13,10 @@
 #include "match/ChatEmoji.h"
 #include "match/CubePanelArt.h"
 #include "match/DoubleOfferredPanel.h"
+#include "match/GameActionsCollector.h"
 #include "match/GameMatch.h"
 #include "match/GameMatchHooks.h"
+#include "match/InfoPanel.h"
 #include "match/MatchResultView.h"
 #include "match/OfferDoublePanel.h"
 #include "match/Sagemind.h"
@@ -425,6 +427,8 @@ GameController& GamePlayScene::Build(GameController::TestMode testMode)
             screen, "OpponentInfoPanel", OPPONENT_PANEL_Y, match ? match->profile.get() : nullptr);
         controller.UserInfoPanel = PlayerPlace(screen, "UserInfoPanel", USER_PANEL_Y, profile.get());
     }
+    InfoPanel::Create(*controller.OpponentInfoPanel, false, controller.GetHandle<GameController>());
+    InfoPanel::Create(*controller.UserInfoPanel, true, controller.GetHandle<GameController>());
     controller.ChatActionNormalImage = Backgammon::LoadEmoji(EMOJI_IDS[0]);
     controller.ChatActionDisabledImage = ui::UiFactory::Sprite("Images/ui/toggle_off");
     BuildCube(controller, screen);
@@ -437,5 +441,7 @@ GameController& GamePlayScene::Build(GameController::TestMode testMode)
     BuildPopups(controller, popups);
 
     root.SetActive(true);
+    // The live exchange, placed in the scene beside the controller.
+    engine::SceneObject::Create("GameActionsCollector").AddComponent<GameActionsCollector>();
     return controller;
 }

@@ -23,6 +23,7 @@
 #include "core/LevelUpManager.h"
 #include "core/Logger.h"
 #include "core/TimestampResolver.h"
+#include "e2e/GameCatalogue.h"
 #include "e2e/ServerFixture.h"
 #include "match/BusRecorder.h"
 #include "platform/backend/BackendConfiguration.h"
@@ -58,28 +59,11 @@ protected:
     }
 
     // The settings and boards a server of the game holds.
-    void SeedCatalogue()
-    {
-        ServerSet("boards",
-            {
-                { "b-01", Board("Beginner", 100, 0) },
-                { "b-02", Board("Amateur", 500, 0) },
-                { "b-03", Board("Pro", 2000, 5) },
-            });
-        ServerSet("settings",
-            {
-                { "bup", "b-01:1;b-02:1;b-03:1" },
-                { "rate_xp", 500 },
-                { "r", "b-01:1;b-02:0" },
-                { "rl", "b-05:3" },
-                { "rate_force", 0 },
-            });
-    }
+    void SeedCatalogue() { e2e::SeedGameCatalogue(*server); }
 
     static nlohmann::json Board(const std::string& name, int price, int level)
     {
-        return { { "at", 15 }, { "n", name }, { "d", 6 }, { "g", level > 0 ? 5 : 0 }, { "gt", 60 },
-            { "l", level }, { "p", price }, { "s", 1 } };
+        return e2e::CatalogueBoard(name, price, level);
     }
 
     // beforeAccount runs on the new engine before the account is first used.

@@ -123,9 +123,8 @@ TEST_F(MainRoadTest, ATapOnTheFirstBoardFindsTheComputerAndThePlayerPlaysATurnBy
 
 // The whole road: after the board, a money game played by taps to its result
 // screen, the coins settled, and back to the lobby. The computer gets its turn
-// from the live exchange of moves, which is not in the game yet: without it
-// the match stands still after the player's first turn.
-TEST_F(MainRoadTest, DISABLED_AWholeMatchAgainstTheComputerFromTheLobbyAndBack)
+// from the live exchange of moves after each of the player's Done.
+TEST_F(MainRoadTest, AWholeMatchAgainstTheComputerFromTheLobbyAndBack)
 {
     ToTheBoard road;
     MainRoadPlayer player;

@@ -44,40 +44,6 @@ public:
     BotInstall& operator=(const BotInstall&) = delete;
 };
 
-// The user's Done in a bot match, as the live exchange answers it: the bot's dice are drawn and,
-// a moment later, the turn changes to the bot.
-class BotTurnHandOver {
-public:
-    static constexpr double DONE_DELAY = 0.01;
-    static constexpr double TURN_DELAY = 1.5;
-
-private:
-    static void OnLocal(int id)
-    {
-        const auto match = GameMatchHooks::CurrentMatch();
-        if (id != Events::DONE_CLICKED || !match || !match->isBot || !match->isMyTurn) {
-            return;
-        }
-        ExtensionMethods::DoAfter(DONE_DELAY, [match] {
-            if (match->gameFinished || !match->isMyTurn) {
-                return;
-            }
-            match->isMyTurn = false;
-            match->Roll();
-            ExtensionMethods::DoAfter(TURN_DELAY, [match] {
-                if (!match->gameFinished) {
-                    match->rollTimestamp += 1500;
-                    Events::ariseHandlers<Events::TURN_CHANGED>(nullptr);
-                }
-            });
-        });
-    }
-
-    static inline const char tag = 0;
-    EventSubscription local{ Events::localEventHandlers,
-        EventHandler(this, &tag, [](EventSender, int id, const std::any&) { OnLocal(id); }) };
-};
-
 // Checks each of the bot's turns: the moves it sent, in bot indices, are exactly the moves of one
 // legal play of its roll (none when the roll has no play).
 class BotMoveAudit {
@@ -268,7 +234,6 @@ public:
 
     BotInstall install;
     GameplayScene scene;
-    BotTurnHandOver handOver;
     BotMoveAudit audit;
     BotUser user;
 

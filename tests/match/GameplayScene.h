@@ -43,6 +43,7 @@
 #include "platform/ui/loc/Localization.h"
 #include "platform/ui/popup/Popup.h"
 #include "tests/match/MatchTestScene.h"
+#include "tests/match/UserStep.h"
 
 namespace match::test {
 
@@ -330,47 +331,7 @@ public:
     }
 
     // One step of the user: roll when Roll shows, else make one move of the roll, else press Done.
-    void UserStep()
-    {
-        GameController& controller = Controller();
-        if (!match || match->gameFinished || !match->isMyTurn || !match->turnDecided
-            || Sagemind::autoEating) {
-            return;
-        }
-        const ActionQueue* queue = ActionQueue::instance.Get();
-        // The start popups cover the board until they hide.
-        if (controller.diceRoller->IsRolling() || (queue != nullptr && queue->HasActiveJob())
-            || OnShow(controller.YouStartPopup) || OnShow(controller.OpponentStartPopup)) {
-            return;
-        }
-        if (Active(controller.rollButton)) {
-            controller.RollButtonClicked();
-            return;
-        }
-        MoveController& moves = *controller.moveController;
-        if (controller.diceRoller->isDiceRolled && moves.finalMoves) {
-            for (const Board::Move move : moves.finalMoves->NextMoves()) {
-                CheckerContainer* stack = move.fromPip == Board::BAR
-                    ? &controller.GetDeadCheckerContainer(true)
-                    : controller.GetHomeByNumber(move.fromPip);
-                if (stack == nullptr || stack->IsEmpty()) {
-                    continue;
-                }
-                DragHandler* handler = stack->GetLastChecker()->GetComponent<DragHandler>();
-                if (handler != nullptr && moves.dragStarted(*handler, true)) {
-                    if (moves.clickDetected(*handler)) {
-                        moves.dragFinished(true, false, false);
-                    } else {
-                        moves.CancelPickUp();
-                    }
-                    return;
-                }
-            }
-        }
-        if (Active(controller.doneButton)) {
-            controller.DoneButtonClicked();
-        }
-    }
+    void UserStep() { match::test::UserStep(Controller(), match); }
 
     // Plays on until the result has come, the user stepping every quarter second.
     bool PlayToResult(double maxSeconds = 900.0)

@@ -147,6 +147,20 @@ public:
 
     // Sends the child one byte of input (a command it knows).
     bool Tell(char command) { return ::write(input, &command, 1) == 1; }
+    // Sends the child one line of input.
+    bool WriteLine(std::string line)
+    {
+        line.push_back('\n');
+        std::size_t sent = 0;
+        while (sent < line.size()) {
+            const auto wrote = ::write(input, line.data() + sent, line.size() - sent);
+            if (wrote <= 0) {
+                return false;
+            }
+            sent += static_cast<std::size_t>(wrote);
+        }
+        return true;
+    }
 
     // In the child: serves on a loopback port (printed as "port <number>") until
     // the parent closes the child's input, handing each byte of input to onInput;

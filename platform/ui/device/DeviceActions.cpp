@@ -80,13 +80,6 @@ const std::vector<std::string>& DeviceActions::OpenedUrls()
 void DeviceActions::SetScreenNeverSleeps(bool on)
 {
     State().screenNeverSleeps = on;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        if (on) {
-            SDL_DisableScreenSaver();
-        } else {
-            SDL_EnableScreenSaver();
-        }
-    }
 }
 
 bool DeviceActions::ScreenNeverSleeps()

@@ -57,14 +57,14 @@ public:
         }
     }
 
-    // Requests sent and not yet answered, or the connection on its way back up.
+    // Requests sent and not yet answered, or a dropped connection on its way back up.
     bool Busy() const
     {
         if (offline) {
             return false;
         }
         const std::lock_guard lock(mutex);
-        return !innerConnected || !unanswered.empty();
+        return (wasConnected && !innerConnected) || !unanswered.empty();
     }
 
 private:
@@ -85,6 +85,7 @@ private:
     void OnConnection(bool connected)
     {
         innerConnected = connected;
+        wasConnected = wasConnected || connected;
         {
             const std::lock_guard lock(mutex);
             unanswered.clear();
@@ -98,6 +99,7 @@ private:
     Handlers handlers;
     std::atomic<bool> offline{ false };
     std::atomic<bool> innerConnected{ false };
+    std::atomic<bool> wasConnected{ false };
     mutable std::mutex mutex;
     std::set<std::int64_t> unanswered;
 };

@@ -150,7 +150,7 @@ private:
     // One frame, once the network has answered what this device sent.
     void Frame()
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         const auto busy = [this] {
             return std::any_of(transports.begin(), transports.end(), [](auto* t) { return t->Busy(); });
         };

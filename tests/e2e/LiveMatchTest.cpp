@@ -134,8 +134,7 @@ TEST_F(LiveMatchTest, DISABLED_ADeviceOffTheNetworkMidTurnSendsItsTurnInOrderWhe
     ExpectSameBoard();
 }
 
-// Not passing yet; see the live report.
-TEST_F(LiveMatchTest, DISABLED_AServerRestartMidMatchIsSurvivedToTheResult)
+TEST_F(LiveMatchTest, AServerRestartMidMatchIsSurvivedToTheResult)
 {
     StartMatch();
     RunFor(20.0, AutoPlay::Both);

@@ -4,7 +4,9 @@
 // the child's input tells it to stop.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -38,15 +40,17 @@ public:
     {
         int toChild[2];
         int fromChild[2];
-        if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) {
             throw std::runtime_error("no pipes for the child process");
         }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        // The child keeps nothing else of the parent's: another child's input pipe held open
+        // would keep that child from ever seeing its end, and a copy of the test server's
+        // listening socket would keep its port from being bound again after a restart.
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
         std::vector<std::string> entries;
         for (char** entry = environ; *entry; ++entry) {
             const std::string_view text(*entry);
@@ -129,8 +133,9 @@ public:
         }
     }
 
-    // Closes the child's input and waits for it to end; returns what it printed
-    // after "<key> " then.
+    // Closes the child's input and waits for it to end (killed if it has not ended within the
+    // time-out, so that a stuck child fails its test instead of hanging it); returns what it
+    // printed after "<key> " then.
     std::optional<std::string> Finish(
         const std::string& key = "", std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
@@ -138,9 +143,18 @@ public:
             return std::nullopt;
         }
         ::close(input);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         auto value = key.empty() ? std::nullopt : ReadValue(key, timeout);
         int status = 0;
-        ::waitpid(child, &status, 0);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                std::fprintf(stderr, "child process %d did not end; killed\n", static_cast<int>(child));
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                break;
+            }
+            ::usleep(1000);
+        }
         child = -1;
         return value;
     }

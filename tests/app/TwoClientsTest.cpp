@@ -128,16 +128,15 @@ protected:
     std::unique_ptr<Client> second;
 };
 
-// What the stake rules leave a player with after a settled game: the loser pays
-// the stake for each point of the win, the winner has the pot less the
-// commission in place of the stake taken at the search.
+// What the stake rules leave a player with after a settled game: both paid the
+// stake at risk (the board's price at the search, more with each cube taken);
+// the loser pays nothing more, and the winner has the pot (the stake once, and
+// once again for each point of the win) less the commission.
 std::int64_t SettledCoins(std::int64_t before, const json& result)
 {
     const std::int64_t stake = result.value("stake", std::int64_t{ 0 });
-    if (result.value("userWon", false)) {
-        return before - stake + result.value("winnerCoins", std::int64_t{ 0 });
-    }
-    return before - stake * result.value("winCount", 1);
+    const std::int64_t won = result.value("userWon", false) ? result.value("winnerCoins", std::int64_t{ 0 }) : 0;
+    return before - stake + won;
 }
 
 // Two players who joined more than a week ago (new players meet the computer
@@ -201,6 +200,7 @@ TEST_F(TwoClientsTest, TwoPlayersOnTheSameBoardPlayEachOtherToTheResultAndAreBac
     EXPECT_EQ(firstResult["cube"], secondResult["cube"]);
     EXPECT_EQ(firstResult.value("stake", 0), firstResult.value("price", 0) * firstResult.value("cube", 0));
     EXPECT_EQ(firstResult["stake"], secondResult["stake"]);
+    EXPECT_EQ(firstResult["winnerCoins"], secondResult["winnerCoins"]);
     for (const Client* client : { first.get(), second.get() }) {
         EXPECT_GT(client->state.value("taps", 0), 10);
         EXPECT_GT(client->state.value("turnsEnded", 0), 0);

@@ -13,7 +13,6 @@
 //     {"op":"screenshot","name":n}       the screen saved under the build folder
 //     {"op":"quit"}                      the program ends; it prints "ended <status>"
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <any>
@@ -37,6 +36,7 @@
 #include "platform/engine/Log.h"
 #include "tests/app/MainRoad.h"
 #include "tests/app/MainRoadPlayer.h"
+#include "server/ChildProcess.h"
 
 namespace app::testing {
 namespace {
@@ -47,27 +47,6 @@ constexpr const char* FOLDER_VARIABLE = "BG_ROAD_CLIENT_FOLDER";
 constexpr const char* SERVER_VARIABLE = "BG_ROAD_CLIENT_SERVER";
 // A coordinator that says nothing for this long is gone.
 constexpr auto COMMAND_PATIENCE = std::chrono::seconds(300);
-
-// The next line of the standard input; none at its end or after the patience.
-std::optional<std::string> ReadCommandLine()
-{
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + COMMAND_PATIENCE;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd ready{ STDIN_FILENO, POLLIN, 0 };
-        char c = 0;
-        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0
-            || ::read(STDIN_FILENO, &c, 1) != 1) {
-            return std::nullopt;
-        }
-        if (c == '\n') {
-            return line;
-        }
-        line.push_back(c);
-    }
-}
 
 void Answer(const json& answer)
 {
@@ -117,7 +96,7 @@ private:
     bool Obey()
     {
         for (;;) {
-            const auto line = ReadCommandLine();
+            const auto line = server::testing::ChildProcess::ReadLineOf(STDIN_FILENO, COMMAND_PATIENCE);
             if (!line) {
                 return false;
             }

@@ -54,7 +54,6 @@ protected:
 
     TwoClientsTest()
     {
-        base = ServerNowMs();
         SetWorld(0);
     }
 
@@ -116,14 +115,6 @@ protected:
     bool Both(const std::function<bool(const Client&)>& test) const { return test(*first) && test(*second); }
     std::string Dump() const { return "first: " + first->state.dump() + "\nsecond: " + second->state.dump(); }
 
-    void SetWorld(std::int64_t ms)
-    {
-        worldMs = ms;
-        AdvanceClock(std::chrono::milliseconds(base + worldMs - ServerNowMs()));
-    }
-
-    std::int64_t base = 0;
-    std::int64_t worldMs = 0;
     std::unique_ptr<Client> first;
     std::unique_ptr<Client> second;
 };

@@ -61,7 +61,6 @@ public:
     TwoDevices()
     {
         SeedGameCatalogue(*server);
-        base = ServerNowMs();
         SetWorld(0);
         host = std::make_unique<Device>(Port(), dataDir / "first");
         guest = std::make_unique<Device>(Port(), dataDir / "second");
@@ -158,14 +157,6 @@ protected:
             { { "first", dataDir / "first" / "device.log" }, { "second", dataDir / "second" / "device.log" } });
     }
 
-    void SetWorld(std::int64_t ms)
-    {
-        worldMs = ms;
-        AdvanceClock(std::chrono::milliseconds(base + worldMs - ServerNowMs()));
-    }
-
-    std::int64_t base = 0;
-    std::int64_t worldMs = 0;
     std::unique_ptr<Device> host;
     std::unique_ptr<Device> guest;
 };

@@ -2,13 +2,16 @@
 #include "BenchServerProcess.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/backend/HttpClient.h"
@@ -91,6 +94,22 @@ std::int64_t BenchServerProcess::ResidentBytes() const
         }
     }
     return 0;
+}
+
+double BenchServerProcess::CpuSeconds() const
+{
+    std::ifstream stat("/proc/" + std::to_string(child->Pid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the name in parentheses (which may hold spaces): utime and stime are the 12th and 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string skipped;
+    for (int i = 0; i < 11; ++i) {
+        fields >> skipped;
+    }
+    long long user = 0;
+    long long system = 0;
+    fields >> user >> system;
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 std::string BenchServerProcess::SignIn() const

@@ -27,6 +27,8 @@ public:
     std::uint16_t Port() const { return port; }
     // Resident memory of the server process in bytes.
     std::int64_t ResidentBytes() const;
+    // Processor time the server process has used so far, user and system, in seconds.
+    double CpuSeconds() const;
     // An access token of a fresh anonymous user.
     std::string SignIn() const;
     // The same with the user's id.

@@ -11,19 +11,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "account/UltimateAccountManager.h"
 #include "app/ClientProgram.h"
 #include "core/Logger.h"
+#include "lobby/BackgammonItem.h"
+#include "lobby/LobbyBackgammonsLoader.h"
+#include "lobby/MainScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/engine/SceneLoader.h"
@@ -79,19 +85,49 @@ public:
         if (end == engine::WaitEnd::AtTimeOrWake && wakePending.exchange(false)) {
             return true;
         }
-        if (seconds > 0.0) {
-            clock->Advance(seconds);
+        const double left = horizon - clock->MonotonicSeconds();
+        if (seconds > 0.0 && left > 0.0) {
+            clock->Advance(std::min(seconds, left));
         }
         return false;
     }
     void Wake() override { wakePending = true; }
     void SetEventQueue(EventWait, std::function<void()>) override { }
 
+    // The clock goes no further than this (monotonic seconds): where a
+    // coordinator of several programs lets this one run to.
+    void HoldAt(double seconds) { horizon = seconds; }
+    bool Held() const { return clock->MonotonicSeconds() >= horizon; }
+
     std::chrono::milliseconds patience{ 5000 };
 
 private:
     std::shared_ptr<engine::SimulatedClock> clock;
     std::atomic<bool> wakePending{ false };
+    double horizon = std::numeric_limits<double>::infinity();
+};
+
+// The client program headless on a simulated clock, as a player starts it with
+// its own data folder; the embedded server, if any, reads the same wall clock.
+struct SimulatedClient {
+    std::shared_ptr<engine::SimulatedClock> clock = std::make_shared<engine::SimulatedClock>();
+    std::shared_ptr<SettledWaiter> waiter = std::make_shared<SettledWaiter>(clock);
+
+    // keepRunning is asked before each frame. Returns the program's exit status.
+    int Run(const std::filesystem::path& dataFolder, const std::vector<std::string>& flags, std::ostream& out,
+        std::ostream& err, std::function<bool()> keepRunning) const
+    {
+        ClientEnvironment environment;
+        environment.out = &out;
+        environment.err = &err;
+        environment.clock = clock;
+        environment.waiter = waiter;
+        environment.serverClock = std::make_shared<SharedWallClock>(clock);
+        environment.keepRunning = std::move(keepRunning);
+        std::vector<std::string> args{ "backgammon", "--headless", "--data-dir", dataFolder.string() };
+        args.insert(args.end(), flags.begin(), flags.end());
+        return ClientProgram::Run(args, environment);
+    }
 };
 
 class MainRoad : public ::testing::Test {
@@ -121,17 +157,11 @@ public:
     // Runs the program through the stages, then asks it to quit. Returns its exit status.
     int Run(std::vector<Stage> stages, const std::vector<std::string>& flags = {})
     {
-        ClientEnvironment environment;
-        environment.out = &out;
-        environment.err = &err;
-        auto clock = std::make_shared<engine::SimulatedClock>();
-        environment.clock = clock;
-        environment.waiter = std::make_shared<SettledWaiter>(clock);
-        environment.serverClock = std::make_shared<SharedWallClock>(clock);
+        const SimulatedClient client;
         std::size_t next = 0;
         double stageStart = -1.0;
-        environment.keepRunning = [&] {
-            const double now = clock->MonotonicSeconds();
+        return client.Run(folder.path, flags, out, err, [&] {
+            const double now = client.clock->MonotonicSeconds();
             if (next >= stages.size()) {
                 return false;
             }
@@ -150,16 +180,34 @@ public:
                 return false;
             }
             return true;
-        };
-        std::vector<std::string> args{ "backgammon", "--headless", "--data-dir", folder.path.string() };
-        args.insert(args.end(), flags.begin(), flags.end());
-        return ClientProgram::Run(args, environment);
+        });
     }
 
     static bool InScene(const std::string& name)
     {
         return engine::SceneLoader::Get().ActiveSceneName() == name
             && !engine::SceneLoader::Get().IsLoadPending();
+    }
+
+    // The lobby's first card, on screen and taking taps; null elsewhere.
+    static BackgammonItem* FirstCardShown()
+    {
+        if (!InScene("MainScene") || MainScene::instance.Get() == nullptr) {
+            return nullptr;
+        }
+        const auto* loader = MainScene::instance->Object().GetComponent<LobbyBackgammonsLoader>();
+        if (loader == nullptr || loader->uiBoards.empty() || loader->uiBoards.front().Get() == nullptr) {
+            return nullptr;
+        }
+        BackgammonItem* card = loader->uiBoards.front().Get();
+        return card->Object().IsActiveInHierarchy() ? card : nullptr;
+    }
+
+    // The player's coins as the account has them; -1 before the profile is read.
+    static std::int64_t Coins()
+    {
+        const auto profile = UltimateAccountManager::instance().Profile();
+        return profile ? profile->CoinBalance : -1;
     }
 
     // The player's finger: down and up at a point of the screen (a click).

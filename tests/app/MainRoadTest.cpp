@@ -1,11 +1,7 @@
 // The main road of the game through the client program, as a player meets it.
 #include "tests/app/MainRoad.h"
 
-#include "account/UltimateAccountManager.h"
 #include "bots/MegaPlayer.h"
-#include "lobby/BackgammonItem.h"
-#include "lobby/LobbyBackgammonsLoader.h"
-#include "lobby/MainScene.h"
 #include "online/MatchMaker.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/engine/Time.h"
@@ -13,26 +9,6 @@
 
 namespace app::testing {
 namespace {
-
-// The lobby's cards are on screen and take taps.
-BackgammonItem* FirstCardShown()
-{
-    if (!MainRoad::InScene("MainScene") || MainScene::instance.Get() == nullptr) {
-        return nullptr;
-    }
-    const auto* loader = MainScene::instance->Object().GetComponent<LobbyBackgammonsLoader>();
-    if (loader == nullptr || loader->uiBoards.empty() || loader->uiBoards.front().Get() == nullptr) {
-        return nullptr;
-    }
-    BackgammonItem* card = loader->uiBoards.front().Get();
-    return card->Object().IsActiveInHierarchy() ? card : nullptr;
-}
-
-std::int64_t Coins()
-{
-    const auto profile = UltimateAccountManager::instance().Profile();
-    return profile ? profile->CoinBalance : -1;
-}
 
 class MainRoadTest : public MainRoad { };
 
@@ -64,14 +40,14 @@ struct ToTheBoard {
     std::vector<MainRoad::Stage> Stages()
     {
         return {
-            { "lobby", 120.0, [] { return FirstCardShown() != nullptr; } },
+            { "lobby", 120.0, [] { return MainRoad::FirstCardShown() != nullptr; } },
             { "tap on the first board", 10.0,
                 [this] {
-                    coinsBefore = Coins();
+                    coinsBefore = MainRoad::Coins();
                     searchSeconds
-                        = Kestrune::MatchMaker::instance().SearchTimeOf(FirstCardShown()->Board_->ID);
+                        = Kestrune::MatchMaker::instance().SearchTimeOf(MainRoad::FirstCardShown()->Board_->ID);
                     tappedAt = engine::Time::RealtimeSinceStartup();
-                    MainRoad::Tap(FirstCardShown()->Object());
+                    MainRoad::Tap(MainRoad::FirstCardShown()->Object());
                     return true;
                 } },
             { "searching", 5.0,

@@ -67,6 +67,17 @@ protected:
     }
 
     void AdvanceClock(std::chrono::milliseconds by) { clock->Advance(by); }
+    // For tests that step their clients in lockstep with the server: the server's
+    // clock reads the world's start (base, taken at the first call) plus ms.
+    void SetWorld(std::int64_t ms)
+    {
+        if (!worldStarted) {
+            base = ServerNowMs();
+            worldStarted = true;
+        }
+        worldMs = ms;
+        AdvanceClock(std::chrono::milliseconds(base + worldMs - ServerNowMs()));
+    }
     std::int64_t ServerNowMs() const { return clock->NowMs(); }
     std::uint16_t Port() const { return server->Port(); }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(Port()); }
@@ -76,6 +87,11 @@ protected:
     server::ServerOptions options;
     std::shared_ptr<MovedClock> clock = std::make_shared<MovedClock>();
     std::unique_ptr<server::Server> server;
+    std::int64_t base = 0;
+    std::int64_t worldMs = 0;
+
+private:
+    bool worldStarted = false;
 };
 
 } // namespace e2e

@@ -37,7 +37,7 @@
 
 #include "GameCatalogue.h"
 #include "ServerFixture.h"
-#include "server/ChildProcess.h"
+#include "server/CommandedChild.h"
 
 namespace e2e {
 
@@ -47,38 +47,20 @@ public:
     static constexpr double FRAME_SECONDS = 0.05;
     enum class AutoPlay { None, Host, Guest, Both };
 
-    struct Device {
+    struct Device : server::testing::CommandedChild {
         Device(std::uint16_t port, const std::filesystem::path& folder)
-            : process({ { "BG_HEADLESS_DEVICE_FOLDER", folder.string() },
-                { "BG_HEADLESS_DEVICE_PORT", std::to_string(port) } })
+            : CommandedChild({ { "BG_HEADLESS_DEVICE_FOLDER", folder.string() },
+                                 { "BG_HEADLESS_DEVICE_PORT", std::to_string(port) } },
+                std::chrono::seconds(60))
         {
-            if (!process.ReadValue("ready", std::chrono::seconds(60)).has_value()) {
-                ADD_FAILURE() << "the device did not start";
-            }
         }
-        void Send(const json& command) { process.WriteLine(command.dump()); }
-        const json& Receive()
-        {
-            const auto answer = process.ReadValue("answer", std::chrono::seconds(120));
-            state = answer ? json::parse(*answer, nullptr, false) : json{ { "error", "no answer" } };
-            return state;
-        }
-        const json& Command(const json& command)
-        {
-            Send(command);
-            return Receive();
-        }
-        bool Has(const char* key) const { return state.contains(key) && !state[key].is_null(); }
 
-        server::testing::ChildProcess process;
-        json state;
         std::string uid;
     };
 
     TwoDevices()
     {
         SeedGameCatalogue(*server);
-        base = ServerNowMs();
         SetWorld(0);
         host = std::make_unique<Device>(Port(), dataDir / "first");
         guest = std::make_unique<Device>(Port(), dataDir / "second");
@@ -171,26 +153,10 @@ protected:
     // A failed test's device logs go to the build folder's device-logs/.
     void KeepLogs() const
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto into = std::filesystem::path(BG_SCREENSHOT_DIR).parent_path() / "device-logs";
-        std::error_code ignored;
-        std::filesystem::create_directories(into, ignored);
-        for (const char* name : { "first", "second" }) {
-            std::filesystem::copy_file(dataDir / name / "device.log",
-                into / (std::string(test->name()) + "-" + name + ".log"),
-                std::filesystem::copy_options::overwrite_existing, ignored);
-        }
-        std::printf("device logs in %s\n", into.string().c_str());
+        server::testing::KeepChildLogs(
+            { { "first", dataDir / "first" / "device.log" }, { "second", dataDir / "second" / "device.log" } });
     }
 
-    void SetWorld(std::int64_t ms)
-    {
-        worldMs = ms;
-        AdvanceClock(std::chrono::milliseconds(base + worldMs - ServerNowMs()));
-    }
-
-    std::int64_t base = 0;
-    std::int64_t worldMs = 0;
     std::unique_ptr<Device> host;
     std::unique_ptr<Device> guest;
 };

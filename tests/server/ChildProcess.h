@@ -95,17 +95,21 @@ public:
     pid_t Pid() const { return child; }
 
     // The child's next line of output, or none within the time-out or at its end.
-    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout)
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout) { return ReadLineOf(output, timeout); }
+
+    // The next line read from a descriptor (the child reads its commands so), or none
+    // within the time-out or at its end.
+    static std::optional<std::string> ReadLineOf(int descriptor, std::chrono::milliseconds timeout)
     {
         std::string line;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            pollfd ready{ output, POLLIN, 0 };
+            pollfd ready{ descriptor, POLLIN, 0 };
             char c = 0;
             if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0
-                || ::read(output, &c, 1) != 1) {
+                || ::read(descriptor, &c, 1) != 1) {
                 return std::nullopt;
             }
             if (c == '\n') {

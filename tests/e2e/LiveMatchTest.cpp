@@ -41,14 +41,15 @@ TEST_F(LiveMatchTest, AResignationEndsTheGameOnBothDevices)
     EXPECT_TRUE(Other(resigning).state["result"]["userWon"].get<bool>());
 }
 
-// Not passing yet; see the live report.
-TEST_F(LiveMatchTest, DISABLED_ADroppedCubeEndsTheGameForTheDoubler)
+TEST_F(LiveMatchTest, ADroppedCubeEndsTheGameForTheDoubler)
 {
     StartMatch();
     // The side in turn plays its opening; then the other side doubles before its roll.
     Device& doubler = Waiting();
-    ASSERT_TRUE(RunUntil([&] { return doubler.state.value("isMyTurn", false); }, 60.0, AutoPlay::Both));
+    const AutoPlay starterPlays = &doubler == &Host() ? AutoPlay::Guest : AutoPlay::Host;
+    ASSERT_TRUE(RunUntil([&] { return doubler.state.value("isMyTurn", false); }, 60.0, starterPlays));
     RunFor(1.0);
+    ASSERT_TRUE(doubler.state.value("rollButton", false)) << "the cube is offered before the roll";
     doubler.Command({ { "op", "click" }, { "button", "double" } });
     Device& taker = Other(doubler);
     ASSERT_TRUE(RunUntil([&] { return taker.state.value("respondDouble", false); }, 20.0)) << taker.state.dump();

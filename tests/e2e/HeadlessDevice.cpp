@@ -223,6 +223,11 @@ private:
 
     void OpenMatch(const std::string& matchId)
     {
+        // As the match-maker does when the id arrives: the settlement record opens with no winner,
+        // which the clock's time-out reads.
+        const int price = account->selectedBoard ? account->selectedBoard->Price : 0;
+        (void)account->cloudMatchesDB.GetReference(MatchRecord::StatPath(matchId))
+            .SetRawJsonValueAsync(json{ { "b", price }, { "w", "" } }.dump());
         const auto record = account->cloudMatchesDB.GetReference(MatchRecord::Path(matchId)).GetValueAsync();
         record.ContinueWith([this, matchId](const backend::Task<backend::DataSnapshot>& read) {
             if (!read.IsCompletedSuccessfully()) {

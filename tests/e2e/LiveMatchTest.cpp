@@ -59,14 +59,15 @@ TEST_F(LiveMatchTest, ADroppedCubeEndsTheGameForTheDoubler)
     EXPECT_FALSE(taker.state["result"]["userWon"].get<bool>());
 }
 
-// Not passing yet; see the live report.
-TEST_F(LiveMatchTest, DISABLED_AnIdleSideLosesOnTimeOnBothDevices)
+TEST_F(LiveMatchTest, AnIdleSideLosesOnTimeOnBothDevices)
 {
     StartMatch();
     // The starter never plays: its action time and then its bank run out on both devices alike.
     Device& idle = InTurn();
     ASSERT_TRUE(RunUntil([&] { return idle.state["userClock"].value("bank", false); }, 30.0));
-    EXPECT_TRUE(Other(idle).state["opponentClock"].value("bank", false)) << "both devices show the bank";
+    // Each device places the clock by the roll's server time on its own frames: a frame apart at most.
+    EXPECT_TRUE(RunUntil([&] { return Other(idle).state["opponentClock"].value("bank", false); }, 2 * FRAME_SECONDS))
+        << "both devices show the bank";
     EXPECT_NEAR(idle.state["userClock"].value("shown", 0), Other(idle).state["opponentClock"].value("shown", 0), 1);
     ASSERT_TRUE(RunUntil([&] { return BothFinished(); }, 90.0));
     EXPECT_FALSE(idle.state["result"]["userWon"].get<bool>());

@@ -119,8 +119,7 @@ TEST_F(LiveMatchTest, EmojiAndDiceSkinsShowOnTheOtherDevice)
     ASSERT_TRUE(RunUntil([&] { return Guest().state.value("opponentDice", "") == "d-02"; }, 10.0));
 }
 
-// Not passing yet; see the live report.
-TEST_F(LiveMatchTest, DISABLED_ADeviceOffTheNetworkMidTurnSendsItsTurnInOrderWhenBack)
+TEST_F(LiveMatchTest, ADeviceOffTheNetworkMidTurnSendsItsTurnInOrderWhenBack)
 {
     StartMatch();
     Device& mover = InTurn();

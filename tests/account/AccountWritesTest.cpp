@@ -356,6 +356,7 @@ TEST_F(AccountWritesTest, APauseSendsThePlayerBackToTheSplashOrRecordsTheLogon)
         EventLog events;
         driver->Background(seconds);
         PumpFor(0.3);
+        Settle(); // the logon write answered, however slow the machine
         ASSERT_EQ(events.Count(Events::APP_RESUMED), 1);
         EXPECT_NEAR(events.Last<Events::APP_RESUMED>(), seconds, 0.01);
         EXPECT_EQ(driver->Scenes().ActiveSceneName(), sceneAfter) << scene << " " << seconds;

@@ -132,7 +132,10 @@ void GameActionsCollector::Attach(backend::Database database)
     const engine::Handle<GameActionsCollector> self = GetHandle<GameActionsCollector>();
     const auto guarded = [self](auto body) {
         return [self, body](const backend::DatabaseEvent& event) {
-            if (self && !event.error) {
+            if (event.error) {
+                // The listener has ended: the match hears no more of this path.
+                Logger::LogError("GAC: a listener was refused: " + event.error->message);
+            } else if (self) {
                 body(*self, event.snapshot);
             }
         };

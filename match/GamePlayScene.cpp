@@ -17,6 +17,7 @@
 #include "match/GameMatch.h"
 #include "match/GameMatchHooks.h"
 #include "match/InfoPanel.h"
+#include "match/LocalGameMap.h"
 #include "match/MatchResultView.h"
 #include "match/OfferDoublePanel.h"
 #include "match/Sagemind.h"
@@ -441,7 +442,8 @@ GameController& GamePlayScene::Build(GameController::TestMode testMode)
     BuildPopups(controller, popups);
 
     root.SetActive(true);
-    // The live exchange, placed in the scene beside the controller.
+    // The live exchange, placed in the scene beside the controller, and the record of its progress.
     engine::SceneObject::Create("GameActionsCollector").AddComponent<GameActionsCollector>();
+    engine::SceneObject::Create("LocalGameMap").AddComponent<LocalGameMap>();
     return controller;
 }

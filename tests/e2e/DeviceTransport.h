@@ -1,15 +1,19 @@
 // The socket of one device in the two-device tests, wrapped: it can go off the network and come
 // back (the service hears nothing from it meanwhile, and the device's database client sees the
 // connection drop), and it tells whether requests are still unanswered, so that the device's
-// simulated clock waits for the network instead of running ahead of it.
+// simulated clock waits for the network instead of running ahead of it. The socket itself stays
+// open, so on the way back the service is told to end the old connection's listens, as a dropped
+// connection would have ended them: the client makes them again under the same ids.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "platform/backend/DatabaseTransport.h"
+#include "platform/realtime/DatabaseProtocol.h"
 
 namespace e2e {
 
@@ -33,9 +37,12 @@ public:
         if (offline) {
             return;
         }
-        if (request.contains("id") && request["id"].is_number_integer()) {
+        {
             const std::lock_guard lock(mutex);
-            unanswered.insert(request["id"].get<std::int64_t>());
+            if (request.contains("id") && request["id"].is_number_integer()) {
+                unanswered.insert(request["id"].get<std::int64_t>());
+            }
+            FollowListens(request);
         }
         inner->Send(std::move(request));
     }
@@ -51,6 +58,9 @@ public:
         {
             const std::lock_guard lock(mutex);
             unanswered.clear();
+        }
+        if (!off && innerConnected) {
+            EndOldListens();
         }
         if (innerConnected && handlers.onConnectionState) {
             handlers.onConnectionState(!off);
@@ -68,14 +78,55 @@ public:
     }
 
 private:
+    using Protocol = realtime::DatabaseProtocol;
+
+    // The listens the service holds for this connection.
+    void FollowListens(const nlohmann::json& request)
+    {
+        const auto listen = request.find(Protocol::LISTEN);
+        if (listen == request.end() || !listen->is_number_integer()) {
+            return;
+        }
+        const std::string op = request.value(Protocol::OP, "");
+        if (op == Protocol::OP_LISTEN) {
+            listens.insert(listen->get<std::int64_t>());
+        } else if (op == Protocol::OP_UNLISTEN) {
+            listens.erase(listen->get<std::int64_t>());
+        }
+    }
+
+    // Sent before the client hears the connection is back, so they come before its new listens.
+    void EndOldListens()
+    {
+        std::set<std::int64_t> old;
+        {
+            const std::lock_guard lock(mutex);
+            old.swap(listens);
+        }
+        for (const std::int64_t listen : old) {
+            const std::int64_t id = --ownId;
+            {
+                const std::lock_guard lock(mutex);
+                unanswered.insert(id);
+            }
+            auto request = Protocol::Request(id, Protocol::OP_UNLISTEN, "");
+            request[Protocol::LISTEN] = listen;
+            inner->Send(std::move(request));
+        }
+    }
+
     void OnMessage(nlohmann::json message)
     {
         if (offline) {
             return;
         }
         if (message.contains("id") && message["id"].is_number_integer()) {
+            const std::int64_t id = message["id"].get<std::int64_t>();
             const std::lock_guard lock(mutex);
-            unanswered.erase(message["id"].get<std::int64_t>());
+            unanswered.erase(id);
+            if (id < 0) {
+                return; // the answer to one of this wrapper's own requests
+            }
         }
         if (handlers.onMessage) {
             handlers.onMessage(std::move(message));
@@ -89,6 +140,9 @@ private:
         {
             const std::lock_guard lock(mutex);
             unanswered.clear();
+            if (!connected) {
+                listens.clear(); // a real drop: the service has ended them
+            }
         }
         if (!offline && handlers.onConnectionState) {
             handlers.onConnectionState(connected);
@@ -102,6 +156,9 @@ private:
     std::atomic<bool> wasConnected{ false };
     mutable std::mutex mutex;
     std::set<std::int64_t> unanswered;
+    std::set<std::int64_t> listens;
+    // This wrapper's own request ids count down from -1, clear of the client's.
+    std::int64_t ownId = 0;
 };
 
 } // namespace e2e

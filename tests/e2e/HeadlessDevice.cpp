@@ -29,6 +29,7 @@
 #include "core/Logger.h"
 #include "core/TimestampResolver.h"
 #include "match/ChatEmoji.h"
+#include "match/DoubleOfferredPanel.h"
 #include "match/DoubleState.h"
 #include "match/GameController.h"
 #include "match/GameMatch.h"
@@ -50,6 +51,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/loc/Localization.h"
 #include "platform/ui/popup/Popup.h"
+#include "platform/ui/widgets/Button.h"
 
 namespace e2e {
 namespace {
@@ -221,6 +223,11 @@ private:
 
     void OpenMatch(const std::string& matchId)
     {
+        // As the match-maker does when the id arrives: the settlement record opens with no winner,
+        // which the clock's time-out reads.
+        const int price = account->selectedBoard ? account->selectedBoard->Price : 0;
+        (void)account->cloudMatchesDB.GetReference(MatchRecord::StatPath(matchId))
+            .SetRawJsonValueAsync(json{ { "b", price }, { "w", "" } }.dump());
         const auto record = account->cloudMatchesDB.GetReference(MatchRecord::Path(matchId)).GetValueAsync();
         record.ContinueWith([this, matchId](const backend::Task<backend::DataSnapshot>& read) {
             if (!read.IsCompletedSuccessfully()) {
@@ -252,7 +259,9 @@ private:
         } else if (button == "accept") {
             controller->AcceptDoubleOffer();
         } else if (button == "reject") {
-            controller->RejectDoubleOffer();
+            // The answer panel's refusal: it refuses the cube and resigns, as the scene wires it.
+            Press(controller->DoubleOfferredPanel ? controller->DoubleOfferredPanel->ResignButton
+                                                  : engine::Handle<engine::SceneObject>());
         } else if (button == "redouble") {
             controller->RedoubleDoubleOffer();
         } else if (button == "resign") {
@@ -261,6 +270,13 @@ private:
             ChatEmoji& emoji = engine::SceneObject::Create("SentEmoji").AddComponent<ChatEmoji>(id);
             Events::ariseHandlers<Events::EMOJI_CLICKED>(&emoji, &emoji);
             emoji.Object().Destroy();
+        }
+    }
+
+    static void Press(const engine::Handle<engine::SceneObject>& object)
+    {
+        if (ui::Button* button = object ? object->GetComponent<ui::Button>() : nullptr) {
+            button->onClick.Invoke();
         }
     }
 

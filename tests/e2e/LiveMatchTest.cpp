@@ -41,14 +41,15 @@ TEST_F(LiveMatchTest, AResignationEndsTheGameOnBothDevices)
     EXPECT_TRUE(Other(resigning).state["result"]["userWon"].get<bool>());
 }
 
-// Not passing yet; see the live report.
-TEST_F(LiveMatchTest, DISABLED_ADroppedCubeEndsTheGameForTheDoubler)
+TEST_F(LiveMatchTest, ADroppedCubeEndsTheGameForTheDoubler)
 {
     StartMatch();
     // The side in turn plays its opening; then the other side doubles before its roll.
     Device& doubler = Waiting();
-    ASSERT_TRUE(RunUntil([&] { return doubler.state.value("isMyTurn", false); }, 60.0, AutoPlay::Both));
+    const AutoPlay starterPlays = &doubler == &Host() ? AutoPlay::Guest : AutoPlay::Host;
+    ASSERT_TRUE(RunUntil([&] { return doubler.state.value("isMyTurn", false); }, 60.0, starterPlays));
     RunFor(1.0);
+    ASSERT_TRUE(doubler.state.value("rollButton", false)) << "the cube is offered before the roll";
     doubler.Command({ { "op", "click" }, { "button", "double" } });
     Device& taker = Other(doubler);
     ASSERT_TRUE(RunUntil([&] { return taker.state.value("respondDouble", false); }, 20.0)) << taker.state.dump();
@@ -58,14 +59,15 @@ TEST_F(LiveMatchTest, DISABLED_ADroppedCubeEndsTheGameForTheDoubler)
     EXPECT_FALSE(taker.state["result"]["userWon"].get<bool>());
 }
 
-// Not passing yet; see the live report.
-TEST_F(LiveMatchTest, DISABLED_AnIdleSideLosesOnTimeOnBothDevices)
+TEST_F(LiveMatchTest, AnIdleSideLosesOnTimeOnBothDevices)
 {
     StartMatch();
     // The starter never plays: its action time and then its bank run out on both devices alike.
     Device& idle = InTurn();
     ASSERT_TRUE(RunUntil([&] { return idle.state["userClock"].value("bank", false); }, 30.0));
-    EXPECT_TRUE(Other(idle).state["opponentClock"].value("bank", false)) << "both devices show the bank";
+    // Each device places the clock by the roll's server time on its own frames: a frame apart at most.
+    EXPECT_TRUE(RunUntil([&] { return Other(idle).state["opponentClock"].value("bank", false); }, 2 * FRAME_SECONDS))
+        << "both devices show the bank";
     EXPECT_NEAR(idle.state["userClock"].value("shown", 0), Other(idle).state["opponentClock"].value("shown", 0), 1);
     ASSERT_TRUE(RunUntil([&] { return BothFinished(); }, 90.0));
     EXPECT_FALSE(idle.state["result"]["userWon"].get<bool>());
@@ -117,8 +119,7 @@ TEST_F(LiveMatchTest, EmojiAndDiceSkinsShowOnTheOtherDevice)
     ASSERT_TRUE(RunUntil([&] { return Guest().state.value("opponentDice", "") == "d-02"; }, 10.0));
 }
 
-// Not passing yet; see the live report.
-TEST_F(LiveMatchTest, DISABLED_ADeviceOffTheNetworkMidTurnSendsItsTurnInOrderWhenBack)
+TEST_F(LiveMatchTest, ADeviceOffTheNetworkMidTurnSendsItsTurnInOrderWhenBack)
 {
     StartMatch();
     Device& mover = InTurn();

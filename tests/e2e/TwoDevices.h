@@ -15,7 +15,9 @@
 //
 // Devices (Host(), Guest(), InTurn(), Waiting(); each keeps its last answer in `state`):
 //     device.Command({{"op","click"},{"button","roll"}})   roll, done, double, accept, reject,
-//                                                          redouble, resign, emoji (+ "id")
+//                                                          redouble, resign, emoji (+ "id");
+//                                                          reject is the answer panel's refusal,
+//                                                          which refuses the cube and resigns
 //     Network(device, false / true)                       the device goes off the network and back
 //     Background(device, seconds)                         the device's app away while the other plays
 //     device.Command({{"op","write"},{"path",p},{"value",v}})  a raw write of that user ("ok","code")

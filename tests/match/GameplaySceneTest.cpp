@@ -12,7 +12,9 @@
 #include "match/BubbleAnimator.h"
 #include "match/CubePanelArt.h"
 #include "match/DoubleState.h"
+#include "match/GameActionsCollector.h"
 #include "match/GamePlayTracker.h"
+#include "match/LocalGameMap.h"
 #include "match/GameplayUiManager.h"
 #include "match/MatchResultView.h"
 #include "match/MultiPlayerController.h"
@@ -116,6 +118,13 @@ TEST(GameplaySceneTest, ComponentsHearTheBusInTheOrderTheyWereAdded)
     EXPECT_LT(flow, tracker);
     EXPECT_LT(tracker, moves);
     EXPECT_LT(moves, dice);
+    // The exchange's record hears after the exchange, beside the controller.
+    const int collector = position(static_cast<EventHandlerComponent*>(
+        engine::SceneObject::Find("GameActionsCollector")->GetComponent<GameActionsCollector>()));
+    const int progress = position(static_cast<EventHandlerComponent*>(
+        engine::SceneObject::Find("LocalGameMap")->GetComponent<LocalGameMap>()));
+    ASSERT_GE(collector, 0);
+    EXPECT_LT(collector, progress);
 }
 
 TEST(GameplaySceneTest, WithoutACurrentMatchOnlyTheTraysAreMade)

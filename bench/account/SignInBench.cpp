@@ -13,27 +13,19 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "account/UltimateAccountManager.h"
+#include "bench/account/BenchEmbeddedServer.h"
 #include "core/CoreServices.h"
 #include "core/ExtensionMethods.h"
-#include "core/TimestampResolver.h"
-#include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/TestDriver.h"
-#include "platform/realtime/NodeJson.h"
-#include "server/Server.h"
-#include "server/database/DatabaseService.h"
 
 namespace {
 
+using bench::BenchEmbeddedServer;
 using Clock = std::chrono::steady_clock;
-
-// How long a frame waits for the network before simulated time moves on.
-constexpr auto NETWORK_SETTLE = std::chrono::microseconds(200);
 
 std::filesystem::path BenchFolder()
 {
@@ -41,47 +33,23 @@ std::filesystem::path BenchFolder()
 }
 
 // The server the game embeds, with the catalogue a deployment holds.
-class EmbeddedServer {
-public:
-    EmbeddedServer()
-    {
-        std::filesystem::remove_all(BenchFolder());
-        server::ServerConfig config;
-        config.bindAddress = "127.0.0.1";
-        config.dataDir = BenchFolder() / "server";
-        // Every new player of the benchmark signs in from this one address.
-        config.anonymousSignInsPerAddress = 1'000'000;
-        server = std::make_unique<server::Server>(config);
-        server->Start(0);
+BenchEmbeddedServer& Server()
+{
+    static BenchEmbeddedServer embedded(BenchFolder());
+    static const bool filled = [] {
         const auto board = [](const char* name, int price, int level) {
             return nlohmann::json{ { "at", 15 }, { "n", name }, { "d", 6 }, { "g", level > 0 ? 5 : 0 },
                 { "gt", 60 }, { "l", level }, { "p", price }, { "s", 1 } };
         };
-        Set("boards",
+        embedded.Set("boards",
             { { "b-01", board("Beginner", 100, 0) }, { "b-02", board("Amateur", 500, 0) },
                 { "b-03", board("Pro", 2000, 5) }, { "b-04", board("Master", 10000, 10) } });
-        Set("settings",
+        embedded.Set("settings",
             { { "bup", "b-01:1;b-02:1;b-03:1;b-04:1" }, { "rate_xp", 500 }, { "r", "b-01:1" }, { "rl", "" },
                 { "rate_force", 0 }, { "fb", "app|token" } });
-    }
-    ~EmbeddedServer()
-    {
-        server.reset();
-        std::filesystem::remove_all(BenchFolder());
-    }
-    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(server->Port()); }
-
-private:
-    void Set(const std::string& path, const nlohmann::json& value)
-    {
-        server->Database()->Set("default", path, realtime::NodeJson::FromJson(value)).get();
-    }
-    std::unique_ptr<server::Server> server;
-};
-
-EmbeddedServer& Server()
-{
-    static EmbeddedServer embedded;
+        return true;
+    }();
+    (void)filled;
     return embedded;
 }
 
@@ -98,10 +66,7 @@ Run StartOnce(const std::filesystem::path& folder)
     engine::TestDriver driver(engine::TestDriverOptions().DataFolder(folder).FrameDelta(0.05));
     driver.Scenes().Register("SplashScene", 0, [](engine::Scene&) {});
     driver.Scenes().Load("SplashScene");
-    backend::BackendConfiguration::Use({ Server().Url() });
-    TimestampResolver::ResetTo(std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
-                                   .count());
+    Server().UseFromClient();
 
     Run run;
     bool ended = false;
@@ -112,14 +77,7 @@ Run StartOnce(const std::filesystem::path& folder)
             account.Initialize(false, [&](float) { ++run.progressSteps; }), nullptr);
         ended = true;
     });
-    auto& queue = driver.GetEngine().GetMainQueue();
-    while (!ended) {
-        const auto settle = Clock::now() + NETWORK_SETTLE;
-        while (queue.Pending() == 0 && Clock::now() < settle) {
-            std::this_thread::yield();
-        }
-        driver.RunFrames(1);
-    }
+    bench::PumpFramesUntil(driver, [&] { return ended; });
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.valid = account.IsValidProfile();
     UltimateAccountManager::Release();

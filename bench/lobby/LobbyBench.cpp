@@ -13,46 +13,35 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "account/UltimateAccountManager.h"
+#include "bench/account/BenchEmbeddedServer.h"
 #include "core/CoreServices.h"
 #include "core/ExtensionMethods.h"
-#include "core/TimestampResolver.h"
 #include "lobby/LobbyBackgammonsLoader.h"
 #include "lobby/LobbyScene.h"
 #include "lobby/MainScene.h"
-#include "platform/backend/BackendConfiguration.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TestDriver.h"
-#include "platform/realtime/NodeJson.h"
 #include "platform/render/sdl/BandedSoftwareRenderer.h"
 #include "platform/ui/UiSystem.h"
-#include "server/Server.h"
-#include "server/database/DatabaseService.h"
 
 namespace {
 
+using bench::BenchEmbeddedServer;
 using Clock = std::chrono::steady_clock;
-constexpr auto NETWORK_SETTLE = std::chrono::microseconds(200);
 
 std::filesystem::path BenchFolder()
 {
     return std::filesystem::temp_directory_path() / fmt::format("bg-bench-lobby-{}", ::getpid());
 }
 
-class EmbeddedServer {
-public:
-    EmbeddedServer()
-    {
-        std::filesystem::remove_all(BenchFolder());
-        server::ServerConfig config;
-        config.bindAddress = "127.0.0.1";
-        config.dataDir = BenchFolder() / "server";
-        config.anonymousSignInsPerAddress = 1'000'000;
-        server = std::make_unique<server::Server>(config);
-        server->Start(0);
+// The server the game embeds, with ten boards: the lobby's first page fills up.
+BenchEmbeddedServer& Server()
+{
+    static BenchEmbeddedServer embedded(BenchFolder());
+    static const bool filled = [] {
         nlohmann::json boards;
         std::string bup;
         for (int i = 1; i <= 10; ++i) {
@@ -61,27 +50,12 @@ public:
                 { "gt", 60 }, { "l", i > 2 ? i * 3 : 0 }, { "p", 100 * i * i }, { "s", 1 } };
             bup += (bup.empty() ? "" : ";") + id + ":1";
         }
-        Set("boards", boards);
-        Set("settings", { { "bup", bup }, { "rate_xp", 500 }, { "r", "" }, { "rl", "" }, { "rate_force", 0 } });
-    }
-    ~EmbeddedServer()
-    {
-        server.reset();
-        std::filesystem::remove_all(BenchFolder());
-    }
-    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(server->Port()); }
-
-private:
-    void Set(const std::string& path, const nlohmann::json& value)
-    {
-        server->Database()->Set("default", path, realtime::NodeJson::FromJson(value)).get();
-    }
-    std::unique_ptr<server::Server> server;
-};
-
-EmbeddedServer& Server()
-{
-    static EmbeddedServer embedded;
+        embedded.Set("boards", boards);
+        embedded.Set(
+            "settings", { { "bup", bup }, { "rate_xp", 500 }, { "r", "" }, { "rl", "" }, { "rate_force", 0 } });
+        return true;
+    }();
+    (void)filled;
     return embedded;
 }
 
@@ -97,10 +71,7 @@ public:
         driver.Scenes().Register("SplashScene", 0, [](engine::Scene&) {});
         driver.Scenes().Register("MainScene", 1, [](engine::Scene& scene) { LobbyScene::Build(scene); });
         driver.Scenes().Load("SplashScene");
-        backend::BackendConfiguration::Use({ Server().Url() });
-        TimestampResolver::ResetTo(std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now().time_since_epoch())
-                                       .count());
+        Server().UseFromClient();
         bool ended = false;
         auto& account = UltimateAccountManager::instance();
         engine::StartRoutine([&]() -> engine::Routine {
@@ -124,17 +95,7 @@ public:
     render::BandedSoftwareRenderer renderer;
 
 private:
-    void PumpUntil(const std::function<bool()>& done)
-    {
-        auto& queue = driver.GetEngine().GetMainQueue();
-        while (!done()) {
-            const auto settle = Clock::now() + NETWORK_SETTLE;
-            while (queue.Pending() == 0 && Clock::now() < settle) {
-                std::this_thread::yield();
-            }
-            driver.RunFrames(1);
-        }
-    }
+    void PumpUntil(const std::function<bool()>& done) { bench::PumpFramesUntil(driver, done); }
 };
 
 // The process's resident memory: the client with its embedded server and the lobby open.

@@ -97,6 +97,8 @@ private:
     bool runsUpdate = true;
     bool runsPhysics = true;
     std::size_t slot = 0;
+    std::size_t updateSlot = 0;
+    std::size_t stepSlot = 0;
     std::vector<RoutineHandle> routines;
 };
 

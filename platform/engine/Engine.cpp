@@ -220,6 +220,10 @@ void Engine::Register(Component& component)
 {
     component.slot = components.size();
     components.push_back(&component);
+    component.updateSlot = updating.size();
+    updating.push_back(&component);
+    component.stepSlot = stepping.size();
+    stepping.push_back(&component);
 }
 
 void Engine::Unregister(Component& component)
@@ -227,6 +231,12 @@ void Engine::Unregister(Component& component)
     if (component.woken && component.slot < components.size() && components[component.slot] == &component) {
         components[component.slot] = nullptr;
         componentsDirty = true;
+    }
+    if (component.woken && component.updateSlot < updating.size() && updating[component.updateSlot] == &component) {
+        updating[component.updateSlot] = nullptr;
+    }
+    if (component.woken && component.stepSlot < stepping.size() && stepping[component.stepSlot] == &component) {
+        stepping[component.stepSlot] = nullptr;
     }
     std::erase(pendingStart, &component);
 }
@@ -260,15 +270,27 @@ void Engine::RunStarts()
     }
 }
 
-void Engine::RunUpdates()
+template <class F> void Engine::CallEach(std::vector<Component*>& list, bool Component::*runs, F run)
 {
-    const std::size_t count = components.size();
+    // Components woken during the pass wait for the next one.
+    const std::size_t count = list.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* component = components[i];
-        if (component != nullptr && component->enabledNow && component->started && component->runsUpdate) {
-            Call(*component, "Update", [&] { component->Update(); });
+        Component* component = list[i];
+        if (component != nullptr && component->enabledNow && component->started && component->*runs) {
+            run(*component);
+            // Read only while still listed: a component gone during the call is unlisted.
+            if (list[i] == component && !(component->*runs)) {
+                list[i] = nullptr;
+                componentsDirty = true;
+            }
         }
     }
+}
+
+void Engine::RunUpdates()
+{
+    CallEach(updating, &Component::runsUpdate,
+        [this](Component& component) { Call(component, "Update", [&] { component.Update(); }); });
 }
 
 void Engine::RunPhysics()
@@ -278,14 +300,9 @@ void Engine::RunPhysics()
     while (physicsAccumulator + 1e-9 >= physicsStep && steps < maxPhysicsSteps) {
         physicsAccumulator -= physicsStep;
         ++steps;
-        const std::size_t count = components.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* component = components[i];
-            if (component != nullptr && component->enabledNow && component->started
-                && component->runsPhysics) {
-                Call(*component, "PhysicsStep", [&] { component->PhysicsStep(); });
-            }
-        }
+        CallEach(stepping, &Component::runsPhysics, [this](Component& component) {
+            Call(component, "PhysicsStep", [&] { component.PhysicsStep(); });
+        });
         systems.Run(FramePhase::Physics);
     }
     if (steps == maxPhysicsSteps) {
@@ -434,6 +451,14 @@ void Engine::CompactComponents()
     std::erase(components, nullptr);
     for (std::size_t i = 0; i < components.size(); ++i) {
         components[i]->slot = i;
+    }
+    std::erase(updating, nullptr);
+    for (std::size_t i = 0; i < updating.size(); ++i) {
+        updating[i]->updateSlot = i;
+    }
+    std::erase(stepping, nullptr);
+    for (std::size_t i = 0; i < stepping.size(); ++i) {
+        stepping[i]->stepSlot = i;
     }
     componentsDirty = false;
 }

@@ -184,6 +184,9 @@ private:
     void RunStarts();
     void RunUpdates();
     void RunPhysics();
+    // Calls each component of list that runs (Update or PhysicsStep), dropping
+    // from the list the ones whose base version answered.
+    template <class F> void CallEach(std::vector<Component*>& list, bool Component::*runs, F run);
 
     std::shared_ptr<Clock> clock;
     std::shared_ptr<FrameWaiter> waiter;
@@ -207,6 +210,10 @@ private:
     RoutineScheduler routines;
     // Woken components in wake order; a null slot is a destroyed one awaiting compaction.
     std::vector<Component*> components;
+    // The same, less those whose type turned out not to override Update
+    // (PhysicsStep): the frame's passes walk only these. Nulls await compaction.
+    std::vector<Component*> updating;
+    std::vector<Component*> stepping;
     std::vector<Component*> pendingStart;
     bool componentsDirty = false;
     std::vector<Handle<SceneObject>> pendingObjectDestroys;

@@ -23,8 +23,10 @@ namespace ui {
 namespace {
 UiSystem* current = nullptr;
 
-void DrawBranch(
-    render::Renderer& renderer, RectTransform& rect, float alpha, std::optional<render::Rect> clip)
+// frame is the element's own (its parent's passed down); children holds the
+// children of every element on the way down, each list above its parent's.
+void DrawBranch(render::Renderer& renderer, RectTransform& rect, const RectTransform::Frame& frame, float alpha,
+    std::optional<render::Rect> clip, std::vector<RectTransform*>& children)
 {
     engine::SceneObject& object = rect.Object();
     if (!object.IsActiveInHierarchy() || object.IsBeingDestroyed()) {
@@ -37,7 +39,7 @@ void DrawBranch(
     if (alpha <= 0.0f) {
         return;
     }
-    const render::Rect screen = rect.ScreenRect();
+    const render::Rect screen = RectTransform::RectOf(frame);
     std::optional<render::Rect> inner = clip;
     if (const auto* mask = object.GetComponent<Mask>(); mask != nullptr && mask->IsActiveAndEnabled()) {
         inner = clip ? clip->Intersect(screen) : screen;
@@ -57,9 +59,14 @@ void DrawBranch(
         }
         graphic->Draw(renderer, screen, alpha);
     }
-    for (RectTransform* child : rect.Children()) {
-        DrawBranch(renderer, *child, alpha, inner);
+    const std::size_t first = children.size();
+    rect.AppendChildren(children);
+    const std::size_t end = children.size();
+    for (std::size_t i = first; i < end; ++i) {
+        RectTransform& child = *children[i];
+        DrawBranch(renderer, child, child.FrameIn(frame), alpha, inner, children);
     }
+    children.resize(first);
 }
 } // namespace
 
@@ -215,8 +222,10 @@ void UiSystem::Draw(render::Renderer& target)
             }
         }
     }
+    std::vector<RectTransform*> children;
     for (Canvas* canvas : Canvas::InDrawingOrder()) {
-        DrawBranch(target, RectTransform::Of(canvas->Object()), 1.0f, std::nullopt);
+        RectTransform& root = RectTransform::Of(canvas->Object());
+        DrawBranch(target, root, root.ScreenFrame(), 1.0f, std::nullopt, children);
     }
     target.SetClip(std::nullopt);
     target.EndFrame();

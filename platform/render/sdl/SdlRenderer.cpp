@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/render/sdl/EdgeScaledCopies.h"
 
 namespace render {
 
@@ -20,11 +21,20 @@ SDL_FRect ToSdl(const Rect& rect)
 SdlRenderer::SdlRenderer(SdlRendererPtr renderer)
     : renderer(std::move(renderer))
 {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(this->renderer.get(), &width, &height);
-    fit.SetOutputSize({ static_cast<float>(width), static_cast<float>(height) });
+    ReadOutputSize();
+    fit.SetOutputSize({ static_cast<float>(outputSize.x), static_cast<float>(outputSize.y) });
     SDL_SetRenderDrawBlendMode(this->renderer.get(), SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(this->renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        edgeCopies = std::make_unique<EdgeScaledCopies>();
+    }
+}
+
+SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::ReadOutputSize()
+{
+    SDL_GetRendererOutputSize(renderer.get(), &outputSize.x, &outputSize.y);
 }
 
 void SdlRenderer::UpdateOutputSize()
@@ -32,11 +42,10 @@ void SdlRenderer::UpdateOutputSize()
     if (fixedFit) {
         return;
     }
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer.get(), &width, &height);
-    if (width != static_cast<int>(fit.OutputSize().x) || height != static_cast<int>(fit.OutputSize().y)) {
-        fit.SetOutputSize({ static_cast<float>(width), static_cast<float>(height) });
+    ReadOutputSize();
+    if (outputSize.x != static_cast<int>(fit.OutputSize().x)
+        || outputSize.y != static_cast<int>(fit.OutputSize().y)) {
+        fit.SetOutputSize({ static_cast<float>(outputSize.x), static_cast<float>(outputSize.y) });
     }
 }
 
@@ -99,6 +108,9 @@ void SdlRenderer::DrawTexture(
     const SDL_Rect source{ static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)),
         static_cast<int>(std::lround(src.w)), static_cast<int>(std::lround(src.h)) };
     const SDL_FRect out = ToSdl(fit.ToOutput(dst));
+    if (angle == 0.0f && edgeCopies && edgeCopies->Draw(renderer.get(), texture, source, out, outputSize, tint)) {
+        return;
+    }
     if (angle == 0.0f) {
         SDL_RenderCopyF(renderer.get(), native, &source, &out);
     } else {
@@ -121,6 +133,9 @@ void SdlRenderer::SetClip(std::optional<Rect> clip)
 void SdlRenderer::EndFrame()
 {
     SDL_RenderPresent(renderer.get());
+    if (edgeCopies) {
+        edgeCopies->EndFrame();
+    }
     if (frame % UNUSED_FRAMES_BEFORE_RELEASE == 0) {
         std::erase_if(uploaded, [this](const auto& entry) {
             return frame - entry.second.lastFrame > UNUSED_FRAMES_BEFORE_RELEASE;

@@ -12,6 +12,8 @@
 
 namespace render {
 
+class EdgeScaledCopies;
+
 struct SdlRendererDeleter {
     void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
 };
@@ -24,6 +26,7 @@ using SdlTexturePtr = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
 class SdlRenderer : public Renderer {
 public:
     explicit SdlRenderer(SdlRendererPtr renderer);
+    ~SdlRenderer() override;
 
     void BeginFrame(Color clear) override;
     void FillRect(const Rect& dst, Color color) override;
@@ -47,8 +50,12 @@ private:
         std::uint64_t lastFrame = 0;
     };
     SDL_Texture* Upload(const Texture& texture);
+    void ReadOutputSize();
 
     SdlRendererPtr renderer;
+    // Only a software renderer has edges that cost a scaled draw its whole image.
+    std::unique_ptr<EdgeScaledCopies> edgeCopies;
+    SDL_Point outputSize{ 0, 0 };
     std::unordered_map<std::uint64_t, Uploaded> uploaded;
     std::uint64_t frame = 0;
     bool fixedFit = false;

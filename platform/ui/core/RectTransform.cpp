@@ -62,7 +62,11 @@ render::Vec2 RectTransform::ParentSize() const
 
 render::Rect RectTransform::LocalRect() const
 {
-    const render::Vec2 parent = ParentSize();
+    return LocalRectIn(ParentSize());
+}
+
+render::Rect RectTransform::LocalRectIn(render::Vec2 parent) const
+{
     const float left = anchorMin.x * parent.x;
     const float right = anchorMax.x * parent.x;
     const float top = anchorMin.y * parent.y;
@@ -82,11 +86,16 @@ render::Vec2 RectTransform::Size() const
 
 RectTransform::Frame RectTransform::ComputeFrame() const
 {
-    const render::Rect local = LocalRect();
     const RectTransform* parent = ParentRect();
-    const Frame up = parent != nullptr
-        ? parent->ComputeFrame()
-        : Frame{ { 0, 0 }, 1.0f, 1.0f, { render::DESIGN_WIDTH, render::DESIGN_HEIGHT } };
+    return FrameIn(parent != nullptr
+            ? parent->ComputeFrame()
+            : Frame{ { 0, 0 }, 1.0f, 1.0f, { render::DESIGN_WIDTH, render::DESIGN_HEIGHT } });
+}
+
+RectTransform::Frame RectTransform::FrameIn(const Frame& up) const
+{
+    // The parent's size is its frame's size, as ParentSize would find it.
+    const render::Rect local = LocalRectIn(up.size);
     const float sx = up.scaleX * scale * scaleX;
     const float sy = up.scaleY * scale;
     const render::Vec2 pivotLocal{ local.x + local.w * pivot.x, local.y + local.h * pivot.y };
@@ -98,7 +107,11 @@ RectTransform::Frame RectTransform::ComputeFrame() const
 
 render::Rect RectTransform::ScreenRect() const
 {
-    const Frame frame = ComputeFrame();
+    return RectOf(ComputeFrame());
+}
+
+render::Rect RectTransform::RectOf(const Frame& frame)
+{
     render::Rect rect{ frame.origin.x, frame.origin.y, frame.size.x * frame.scaleX,
         frame.size.y * frame.scaleY };
     // A mirrored element still covers a normal box.
@@ -146,6 +159,13 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 std::vector<RectTransform*> RectTransform::Children() const
 {
     std::vector<RectTransform*> children;
+    AppendChildren(children);
+    return children;
+}
+
+void RectTransform::AppendChildren(std::vector<RectTransform*>& children) const
+{
+    const auto first = static_cast<std::ptrdiff_t>(children.size());
     const engine::SceneObject& object = Object();
     for (std::size_t i = 0; i < object.ChildCount(); ++i) {
         engine::SceneObject& child = object.GetChild(i);
@@ -159,10 +179,9 @@ std::vector<RectTransform*> RectTransform::Children() const
     const auto bySibling
         = [](const RectTransform* a, const RectTransform* b) { return a->siblingKey < b->siblingKey; };
     // Usually already in order; the stable sort would allocate a buffer each call.
-    if (!std::is_sorted(children.begin(), children.end(), bySibling)) {
-        std::stable_sort(children.begin(), children.end(), bySibling);
+    if (!std::is_sorted(children.begin() + first, children.end(), bySibling)) {
+        std::stable_sort(children.begin() + first, children.end(), bySibling);
     }
-    return children;
 }
 
 std::size_t RectTransform::SiblingIndex() const

@@ -57,23 +57,33 @@ public:
     RectTransform* ParentRect() const;
     // Child elements in sibling order (only children with a RectTransform).
     std::vector<RectTransform*> Children() const;
+    // The same, appended to out: a walk of the tree reuses one buffer.
+    void AppendChildren(std::vector<RectTransform*>& out) const;
     std::size_t SiblingIndex() const;
     void SetSiblingIndex(std::size_t index);
     void SetAsFirstSibling();
     void SetAsLastSibling();
     double SiblingKey() const { return siblingKey; }
 
-protected:
-    void Wake() override;
-
-private:
+    // Where an element lies on screen: what ScreenRect is made of. A walk down
+    // the tree passes each frame to the children (FrameIn) instead of each
+    // child working its way up again; the arithmetic is the same.
     struct Frame {
         render::Vec2 origin; // screen position of the element's top-left
         float scaleX;
         float scaleY;
         render::Vec2 size; // unscaled
     };
+    Frame ScreenFrame() const { return ComputeFrame(); }
+    Frame FrameIn(const Frame& parent) const;
+    static render::Rect RectOf(const Frame& frame);
+
+protected:
+    void Wake() override;
+
+private:
     Frame ComputeFrame() const;
+    render::Rect LocalRectIn(render::Vec2 parent) const;
     render::Vec2 ParentSize() const;
 
     render::Vec2 anchorMin{ 0, 0 };

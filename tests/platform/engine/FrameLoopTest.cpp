@@ -1,7 +1,9 @@
 // The order of one frame's work and the per-frame systems other layers plug in.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,49 @@ TEST(FrameLoopTest, OneFrameRunsItsPartsInOrder)
     EXPECT_EQ(steps,
         (Steps{ "input", "queue", "pre-update", "start", "update", "post-update", "physics", "routine",
             "late", "end-of-frame", "destroy", "render" }));
+}
+
+TEST(FrameLoopTest, UpdatesAndStepsKeepWakeOrderThroughDestroysAndAddsMidPass)
+{
+    struct Named : Component {
+        Steps* steps = nullptr;
+        std::string name;
+        std::function<void()> then;
+        void Update() override
+        {
+            steps->push_back(name);
+            if (then) {
+                std::exchange(then, nullptr)();
+            }
+        }
+        void PhysicsStep() override { steps->push_back(name + ".step"); }
+    };
+    struct Idle : Component { }; // neither overridden: dropped from both passes
+    Steps steps;
+    TestDriver driver(TestDriverOptions().FrameDelta(0.02));
+    const auto add = [&](const std::string& name) -> Named& {
+        auto& named = SceneObject::Create(name).AddComponent<Named>();
+        named.steps = &steps;
+        named.name = name;
+        return named;
+    };
+    Named& a = add("a");
+    SceneObject::Create("idle").AddComponent<Idle>();
+    Named& b = add("b");
+    add("c");
+    driver.RunFrames(1);
+    EXPECT_EQ(steps, (Steps{ "a", "b", "c", "a.step", "b.step", "c.step" }));
+
+    // b, sent away mid-pass, still runs to the end of that frame; d, added
+    // mid-pass, starts the frame after and comes last.
+    steps.clear();
+    a.then = [&] {
+        b.Object().Destroy();
+        add("d");
+    };
+    driver.RunFrames(1);
+    driver.RunFrames(1);
+    EXPECT_EQ(steps, (Steps{ "a", "b", "c", "a.step", "b.step", "c.step", "a", "c", "d", "a.step", "c.step", "d.step" }));
 }
 
 TEST(FrameLoopTest, SystemsRunByOrderThenAdditionAndCanBeRemovedWhileRunning)

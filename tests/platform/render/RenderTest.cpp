@@ -14,6 +14,7 @@
 #include "platform/render/SpriteDraw.h"
 #include "platform/render/headless/HeadlessRenderer.h"
 #include "platform/render/sdl/BandedSoftwareRenderer.h"
+#include "platform/render/sdl/SoftwareCanvas.h"
 
 namespace render {
 namespace {
@@ -126,6 +127,57 @@ TEST(BandedSoftwareRendererTest, BandsOnThreadsDrawTheSamePictureAsOneRenderer)
     }
     EXPECT_EQ(differing, 0);
     EXPECT_NE(banded.PixelAt(135, 240), single.PixelAt(0, 0));
+}
+
+TEST(SoftwareCanvasTest, ScaledImagesAcrossTheEdgeDrawTheSamePixelsAsSdlAlone)
+{
+    // The renderer keeps the visible part of such a draw from frame to frame;
+    // the reference is drawn by SDL's own call, as the renderer did before.
+    const auto checker = Resources::Shared().LoadTexture("Images/board/checker_black");
+    ASSERT_NE(checker, nullptr);
+    SoftwareCanvas kept(270, 480);
+    SoftwareCanvas plain(270, 480);
+    SDL_Renderer* native = plain.GetRenderer().Native();
+    const SdlTexturePtr image(SDL_CreateTextureFromSurface(native, checker->Surface()));
+    ASSERT_NE(image, nullptr);
+    SDL_SetTextureBlendMode(image.get(), SDL_BLENDMODE_BLEND);
+    const Rect whole{ 0, 0, static_cast<float>(checker->Width()), static_cast<float>(checker->Height()) };
+    const SDL_Rect source{ 0, 0, checker->Width(), checker->Height() };
+    struct Case {
+        Rect dst;
+        Color tint;
+    };
+    const Case cases[] = {
+        { { -200, -150, 900, 700 }, colors::WHITE }, // over the top-left corner
+        { { 700, 1500, 600, 500 }, Color::Rgb(255, 200, 100, 160) }, // over the bottom-right, tinted
+        { { -37.5f, 900.25f, 333.3f, 1200 }, colors::WHITE }, // fractional, over the left edge
+        { { 200, 200, 500, 300 }, colors::WHITE }, // inside: SDL draws it as ever
+    };
+    // The same picture twice, then moved (new parts, the old ones let go).
+    for (const float shift : { 0.0f, 0.0f, 44.0f }) {
+        kept.GetRenderer().BeginFrame(Color::Rgb(10, 20, 30));
+        plain.GetRenderer().BeginFrame(Color::Rgb(10, 20, 30));
+        for (const Case& each : cases) {
+            const Rect dst{ each.dst.x + shift, each.dst.y - shift, each.dst.w, each.dst.h };
+            kept.GetRenderer().DrawTexture(*checker, whole, dst, each.tint, 0.0f);
+            const Rect out = plain.GetRenderer().Fit().ToOutput(dst);
+            const SDL_FRect to{ out.x, out.y, out.w, out.h };
+            SDL_SetTextureColorMod(image.get(), each.tint.R8(), each.tint.G8(), each.tint.B8());
+            SDL_SetTextureAlphaMod(image.get(), each.tint.A8());
+            SDL_RenderCopyF(native, image.get(), &source, &to);
+        }
+        kept.GetRenderer().EndFrame();
+        plain.GetRenderer().EndFrame();
+        int differing = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 270; ++x) {
+                differing += kept.PixelAt(x, y) != plain.PixelAt(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "shift " << shift;
+    }
+    // And the images are there: the checker's middle over the clear colour.
+    EXPECT_NE(kept.PixelAt(62, 50), kept.PixelAt(135, 470));
 }
 
 TEST(ResourcesTest, NamesCannotLeaveTheAssetFolders)

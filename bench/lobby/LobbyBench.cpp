@@ -46,13 +46,14 @@ BenchEmbeddedServer& Server()
         std::string bup;
         for (int i = 1; i <= 10; ++i) {
             const std::string id = fmt::format("b-{:02}", i);
-            boards[id] = { { "at", 15 }, { "n", fmt::format("Table {}", i) }, { "d", 6 }, { "g", i > 2 ? 5 : 0 },
-                { "gt", 60 }, { "l", i > 2 ? i * 3 : 0 }, { "p", 100 * i * i }, { "s", 1 } };
+            boards[id]
+                = { { "at", 15 }, { "n", fmt::format("Table {}", i) }, { "d", 6 }, { "g", i > 2 ? 5 : 0 },
+                      { "gt", 60 }, { "l", i > 2 ? i * 3 : 0 }, { "p", 100 * i * i }, { "s", 1 } };
             bup += (bup.empty() ? "" : ";") + id + ":1";
         }
         embedded.Set("boards", boards);
-        embedded.Set(
-            "settings", { { "bup", bup }, { "rate_xp", 500 }, { "r", "" }, { "rl", "" }, { "rate_force", 0 } });
+        embedded.Set("settings",
+            { { "bup", bup }, { "rate_xp", 500 }, { "r", "" }, { "rl", "" }, { "rate_force", 0 } });
         return true;
     }();
     (void)filled;
@@ -64,7 +65,7 @@ class LobbyClient {
 public:
     explicit LobbyClient(const std::filesystem::path& folder)
         : driver(engine::TestDriverOptions().DataFolder(folder).FrameDelta(0.05))
-        , renderer(1080, 1920, 4)
+        , renderer(1080, 1920, render::BandedSoftwareRenderer::DefaultBands())
     {
         engine::Log::SetConsoleEnabled(false);
         ui::UiSystem::Install(renderer);
@@ -146,6 +147,7 @@ void LobbyFrameBanded(benchmark::State& state)
         }
     }
     state.counters["cards"] = static_cast<double>(client.Cards());
+    state.counters["bands"] = client.renderer.Bands();
     state.counters["rss_mb"] = ResidentMegabytes();
     state.counters["checksum"] = static_cast<double>(checksum % 1'000'000);
 }

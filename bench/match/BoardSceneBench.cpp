@@ -45,15 +45,11 @@ bool AnyFlying(const match::test::BoardScene& scene)
     return false;
 }
 
-int Bands()
-{
-    return static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-}
-
 void BM_BoardSceneFrame(benchmark::State& state)
 {
     engine::LogCapture quiet;
-    auto banded = std::make_unique<render::BandedSoftwareRenderer>(1080, 1920, Bands());
+    auto banded = std::make_unique<render::BandedSoftwareRenderer>(
+        1080, 1920, render::BandedSoftwareRenderer::DefaultBands());
     const render::BandedSoftwareRenderer& renderer = *banded;
     match::test::BoardScene scene(Board::Opening(), std::move(banded));
     // The fingerprint frame: a fixed number of frames into the first flight.
@@ -74,7 +70,7 @@ void BM_BoardSceneFrame(benchmark::State& state)
         ++frames;
     }
     state.counters["checkers"] = 30;
-    state.counters["bands"] = Bands();
+    state.counters["bands"] = render::BandedSoftwareRenderer::DefaultBands();
     state.counters["pixelChecksum"] = static_cast<double>(checksum % 1000000007ULL);
     state.SetItemsProcessed(frames);
 }

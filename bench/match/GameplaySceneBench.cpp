@@ -46,16 +46,12 @@ void BM_WholeScriptedGame(benchmark::State& state)
 }
 BENCHMARK(BM_WholeScriptedGame)->Unit(benchmark::kMillisecond);
 
-int Bands()
-{
-    return static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-}
-
 void BM_GameplayScreenFrame(benchmark::State& state)
 {
     engine::LogCapture quiet;
     GameplayScene::Setup setup;
-    auto banded = std::make_unique<render::BandedSoftwareRenderer>(1080, 1920, Bands());
+    auto banded = std::make_unique<render::BandedSoftwareRenderer>(
+        1080, 1920, render::BandedSoftwareRenderer::DefaultBands());
     const render::BandedSoftwareRenderer& renderer = *banded;
     setup.renderer = std::move(banded);
     GameplayScene scene(std::move(setup));
@@ -73,7 +69,7 @@ void BM_GameplayScreenFrame(benchmark::State& state)
     for (auto _ : state) {
         scene.driver.RunFrames(1);
     }
-    state.counters["bands"] = Bands();
+    state.counters["bands"] = render::BandedSoftwareRenderer::DefaultBands();
     state.counters["pixelChecksum"] = static_cast<double>(checksum % 1000000007ULL);
 }
 BENCHMARK(BM_GameplayScreenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,6 +11,11 @@
 
 namespace render {
 
+int BandedSoftwareRenderer::DefaultBands()
+{
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 BandedSoftwareRenderer::BandedSoftwareRenderer(int width, int height, int bandCount)
     : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888))
 {

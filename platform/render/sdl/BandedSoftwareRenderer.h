@@ -23,6 +23,9 @@ class BandedSoftwareRenderer : public Renderer {
 public:
     BandedSoftwareRenderer(int width, int height, int bands);
 
+    // One band per core, up to eight: past that a band's thread costs more than its rows.
+    static int DefaultBands();
+
     void BeginFrame(Color clear) override;
     void FillRect(const Rect& dst, Color color) override;
     void DrawTexture(

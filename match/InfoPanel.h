@@ -39,13 +39,13 @@ public:
     static constexpr double END_DELAY_SECONDS = 0.1;
     // Offline time a bot's turn forgives before its next roll is stamped earlier.
     static constexpr double BOT_OFFLINE_GRACE_SECONDS = 5.0;
-    static constexpr float TABLET_RATIO = 0.625f;
 
     InfoPanel();
     ~InfoPanel() override;
 
     // The clock's parts on a player's place (ring, seconds, glow), and the panel on it.
-    static InfoPanel& Create(engine::SceneObject& place, bool isUserPanel, engine::Handle<::GameController> owner);
+    static InfoPanel& Create(
+        engine::SceneObject& place, bool isUserPanel, engine::Handle<::GameController> owner);
 
     void StartTimer();
     void StopTimer();

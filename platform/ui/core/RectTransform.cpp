@@ -84,11 +84,11 @@ render::Vec2 RectTransform::Size() const
     return { local.w, local.h };
 }
 
-RectTransform::Frame RectTransform::ComputeFrame() const
+RectTransform::Frame RectTransform::ScreenFrame() const
 {
     const RectTransform* parent = ParentRect();
     return FrameIn(parent != nullptr
-            ? parent->ComputeFrame()
+            ? parent->ScreenFrame()
             : Frame{ { 0, 0 }, 1.0f, 1.0f, { render::DESIGN_WIDTH, render::DESIGN_HEIGHT } });
 }
 
@@ -107,7 +107,7 @@ RectTransform::Frame RectTransform::FrameIn(const Frame& up) const
 
 render::Rect RectTransform::ScreenRect() const
 {
-    return RectOf(ComputeFrame());
+    return RectOf(ScreenFrame());
 }
 
 render::Rect RectTransform::RectOf(const Frame& frame)

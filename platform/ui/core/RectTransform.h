@@ -74,7 +74,7 @@ public:
         float scaleY;
         render::Vec2 size; // unscaled
     };
-    Frame ScreenFrame() const { return ComputeFrame(); }
+    Frame ScreenFrame() const;
     Frame FrameIn(const Frame& parent) const;
     static render::Rect RectOf(const Frame& frame);
 
@@ -82,7 +82,6 @@ protected:
     void Wake() override;
 
 private:
-    Frame ComputeFrame() const;
     render::Rect LocalRectIn(render::Vec2 parent) const;
     render::Vec2 ParentSize() const;
 

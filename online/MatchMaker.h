@@ -193,6 +193,9 @@ private:
     engine::Routine OpenMatch(std::shared_ptr<GameSession> session);
 
     // Duels.
+    // The current session becomes a new duel with the friend on the board, numbered id.
+    std::shared_ptr<GameSession> BeginDuelSession(std::shared_ptr<DatabaseEntities::Board> board,
+        std::shared_ptr<FriendItemModel> friendItem, std::int64_t id, int state);
     engine::Routine RequesterRoutine(std::shared_ptr<GameSession> session);
     engine::Routine RequestRoutine(std::shared_ptr<GameSession> session);
     engine::Routine DuelMatchWait(

@@ -168,15 +168,22 @@ engine::Routine MatchMaker::FriendBalanceCheck(std::shared_ptr<FriendItemModel> 
         co_return;
     }
     Logger::Log("MM: requesting duel");
-    incrementalId = LocalSeconds();
+    Events::LaunchRoutine(
+        RequesterRoutine(BeginDuelSession(board, friendItem, LocalSeconds(), GameSession::SEARCHING)));
+}
+
+std::shared_ptr<GameSession> MatchMaker::BeginDuelSession(std::shared_ptr<DatabaseEntities::Board> board,
+    std::shared_ptr<FriendItemModel> friendItem, std::int64_t id, int state)
+{
+    incrementalId = id;
     auto session = std::make_shared<GameSession>();
-    session->id = incrementalId;
-    session->board = board;
+    session->id = id;
+    session->board = std::move(board);
     session->isFriendRequest = true;
-    session->friend_ = friendItem;
-    session->mState = GameSession::SEARCHING;
+    session->friend_ = std::move(friendItem);
+    session->mState = state;
     gameSession = session;
-    Events::LaunchRoutine(RequesterRoutine(session));
+    return session;
 }
 
 engine::Routine MatchMaker::RequesterRoutine(std::shared_ptr<GameSession> session)
@@ -405,15 +412,8 @@ engine::Routine MatchMaker::IncomingRequest(std::string requester, std::int64_t 
     if (gameSession || !board) {
         co_return;
     }
-    incrementalId = requestTime;
-    auto session = std::make_shared<GameSession>();
-    session->id = requestTime;
+    const auto session = BeginDuelSession(board, friendItem, requestTime, GameSession::CREATED);
     session->requestTime = requestTime;
-    session->board = board;
-    session->isFriendRequest = true;
-    session->friend_ = friendItem;
-    session->mState = GameSession::CREATED;
-    gameSession = session;
     const auto dialog = OpenDialog(DUEL_RECEIVER_POPUP, DUEL_RECEIVER_POPUP);
     if (dialog) {
         dialog->ShowData(*friendItem, 0);

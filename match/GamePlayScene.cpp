@@ -428,10 +428,11 @@ GameController& GamePlayScene::Build(GameController::TestMode testMode)
             screen, "OpponentInfoPanel", OPPONENT_PANEL_Y, match ? match->profile.get() : nullptr);
         controller.UserInfoPanel = PlayerPlace(screen, "UserInfoPanel", USER_PANEL_Y, profile.get());
     }
-    InfoPanel::Create(*controller.OpponentInfoPanel, false, controller.GetHandle<GameController>());
-    InfoPanel::Create(*controller.UserInfoPanel, true, controller.GetHandle<GameController>());
+    // The chat pictures first: the opponent's panel shows one as it is made.
     controller.ChatActionNormalImage = Backgammon::LoadEmoji(EMOJI_IDS[0]);
     controller.ChatActionDisabledImage = ui::UiFactory::Sprite("Images/ui/toggle_off");
+    InfoPanel::Create(*controller.OpponentInfoPanel, false, controller.GetHandle<GameController>());
+    InfoPanel::Create(*controller.UserInfoPanel, true, controller.GetHandle<GameController>());
     BuildCube(controller, screen);
     BuildButtons(controller, screen);
     BuildCounters(controller, screen);

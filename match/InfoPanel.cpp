@@ -48,16 +48,21 @@ InfoPanel::~InfoPanel()
     KillClocks();
 }
 
-InfoPanel& InfoPanel::Create(engine::SceneObject& place, bool isUserPanel, engine::Handle<::GameController> owner)
+InfoPanel& InfoPanel::Create(
+    engine::SceneObject& place, bool isUserPanel, engine::Handle<::GameController> owner)
 {
     const render::Sprite ring = ui::UiFactory::Sprite("Images/board/dice_ring");
     ui::Image& glow = ui::UiFactory::CreateImage(place, "TimerGlow", { 5, 5, 170, 170 }, ring);
     glow.SetColor(render::Color{ 1.0f, 0.9f, 0.4f, 0.5f });
-    ui::Image& timer = ui::UiFactory::CreateImage(place, "Timer", { 10, 10, 160, 160 }, ring, ui::ImageType::Filled);
+    ui::Image& timer
+        = ui::UiFactory::CreateImage(place, "Timer", { 10, 10, 160, 160 }, ring, ui::ImageType::Filled);
     timer.SetFillMethod(render::FillMethod::Vertical, render::FillOrigin::End);
     ui::Label& seconds = ui::UiFactory::CreateLabel(place, "TimerText", { 20, 20, 140, 140 }, "", 64);
     seconds.SetMode(ui::TextMode::Plain);
     ui::Image& action = ui::UiFactory::CreateImage(place, "Action", { 800, 50, 80, 80 }, render::Sprite());
+    // Shown only once it has its picture (an image without one is a white box); the user's
+    // resign is the screen's own button, so the user's stays hidden.
+    action.Object().SetActive(false);
     InfoPanel& panel = place.AddComponent<InfoPanel>();
     panel.GameController = std::move(owner);
     panel.IsUserPanel = isUserPanel;
@@ -69,6 +74,8 @@ InfoPanel& InfoPanel::Create(engine::SceneObject& place, bool isUserPanel, engin
     panel.TimerPenalty = ring;
     panel.ActionResign = ui::UiFactory::Sprite("Images/ui/button_orange");
     panel.ShowClock(false);
+    // The panel woke as it was added, before its references were set.
+    panel.ShowAction();
     return panel;
 }
 
@@ -93,6 +100,11 @@ std::int64_t InfoPanel::DeviceMs()
 }
 
 void InfoPanel::Wake()
+{
+    ShowAction();
+}
+
+void InfoPanel::ShowAction()
 {
     if (IsUserPanel) {
         if (ui::Image* action = Action.Get()) {
@@ -127,8 +139,9 @@ void InfoPanel::ShowChatAction()
     if (controller == nullptr || action == nullptr) {
         return;
     }
-    action->SetSprite(AppPreferences::GetInt(RECEIVE_EMOTICONS_KEY, 1) == 1 ? controller->ChatActionNormalImage
-                                                                             : controller->ChatActionDisabledImage);
+    action->SetSprite(AppPreferences::GetInt(RECEIVE_EMOTICONS_KEY, 1) == 1
+            ? controller->ChatActionNormalImage
+            : controller->ChatActionDisabledImage);
 }
 
 void InfoPanel::ShowClock(bool visible)
@@ -174,8 +187,8 @@ void InfoPanel::StartTimer()
         return;
     }
     const std::int64_t now = TimestampResolver::GetServerCurrentTimestamp();
-    Logger::Log(fmt::format("{} StartTimer: now: {}, rollTimestamp: {}, action: {} ms, bank: {} ms", Tag(), now,
-        match->rollTimestamp, TimerDuration, PenaltyDuration));
+    Logger::Log(fmt::format("{} StartTimer: now: {}, rollTimestamp: {}, action: {} ms, bank: {} ms", Tag(),
+        now, match->rollTimestamp, TimerDuration, PenaltyDuration));
     KillClocks();
     ++generation;
     ShowClock(true);
@@ -420,7 +433,8 @@ void InfoPanel::OnAppPause(bool pausedNow)
     Logger::Log(fmt::format("{} PassedTime: {}", Tag(), away));
     pauseTime = DeviceMs();
     if (InPenaltyState && penaltyTimeAnimator) {
-        penaltyTimeAnimator->Goto(std::min(penaltyTimeAnimator->Elapsed() + away, penaltyTimeAnimator->Duration()));
+        penaltyTimeAnimator->Goto(
+            std::min(penaltyTimeAnimator->Elapsed() + away, penaltyTimeAnimator->Duration()));
         if (IsBotPanel()) {
             penaltyTimeAnimator->Kill();
             StopTimer();
@@ -472,7 +486,8 @@ void InfoPanel::OnNetworkChanged(bool reachable)
     const double off = PingChecker::instance ? PingChecker::instance->offlineTimeAmount : 0.0;
     Logger::Log(fmt::format("{} offline: passedSec: {}", Tag(), off));
     if (InPenaltyState && penaltyTimeAnimator) {
-        penaltyTimeAnimator->Goto(std::min(penaltyTimeAnimator->Elapsed() + off, penaltyTimeAnimator->Duration()));
+        penaltyTimeAnimator->Goto(
+            std::min(penaltyTimeAnimator->Elapsed() + off, penaltyTimeAnimator->Duration()));
         penaltyTimeAnimator->Kill();
         StopTimer();
         return;

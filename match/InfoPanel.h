@@ -103,6 +103,8 @@ private:
     void KillClocks();
     void ShowClock(bool visible);
     void OnNetworkChanged(bool reachable);
+    // The panel's action: the resign picture on the user's, the chat one shown on the opponent's.
+    void ShowAction();
     void ShowChatAction();
     static std::int64_t DeviceMs();
 

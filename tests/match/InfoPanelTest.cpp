@@ -5,6 +5,7 @@
 #include "BusRecorder.h"
 #include "GameplayScene.h"
 #include "match/InfoPanel.h"
+#include "platform/ui/core/Image.h"
 
 namespace match::test {
 namespace {
@@ -41,6 +42,20 @@ TEST_F(InfoPanelTest, TheActionClockRunsIntoTheBankAndAnEmptyBankLosesTheGame)
     ASSERT_TRUE(scene.driver.RunUntil([&] { return scene.result != nullptr; }, 70.0));
     EXPECT_EQ(bus.Count(Events::PENALTY_FINISHED), 1);
     EXPECT_FALSE(scene.result->userWon);
+}
+
+// Neither panel shows a picture-less action (a white box): the opponent's shows the chat
+// picture, the user's stays hidden behind the screen's own resign button.
+TEST_F(InfoPanelTest, TheOpponentsActionShowsTheChatPictureAndTheUsersStaysHidden)
+{
+    scene.driver.RunFrames(1);
+    const ui::Image* opponent = OpponentClock().Action.Get();
+    const ui::Image* user = UserClock().Action.Get();
+    ASSERT_NE(opponent, nullptr);
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(opponent->Object().IsActiveInHierarchy());
+    EXPECT_TRUE(static_cast<bool>(opponent->GetSprite()));
+    EXPECT_FALSE(user->Object().IsActiveSelf());
 }
 
 TEST_F(InfoPanelTest, ADoubleHoldsTheClockAndTheAppAwayTakesItsTime)

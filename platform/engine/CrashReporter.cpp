@@ -1,7 +1,6 @@
 // The crash-report stand-in: memory plus an append-only file.
 #include "platform/engine/CrashReporter.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "platform/engine/Engine.h"
@@ -85,19 +84,37 @@ std::string CrashReporter::UserId() const
     return userId;
 }
 
+bool CrashReporter::OpenFile()
+{
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    fileBytes = std::filesystem::file_size(file, error);
+    if (error) {
+        fileBytes = 0;
+    }
+    out.open(file, std::ios::app);
+    return out.is_open();
+}
+
 void CrashReporter::Append(std::string_view kind, std::string_view text)
 {
     if (fileFailed) {
         return;
     }
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (std::filesystem::file_size(file, error) >= MAX_FILE_BYTES && !error) {
+    bool open = out.is_open() || OpenFile();
+    if (open && fileBytes >= MAX_FILE_BYTES) {
+        out.close();
+        std::error_code error;
         std::filesystem::rename(file, file.string() + ".1", error);
+        open = OpenFile();
     }
-    std::ofstream out(file, std::ios::app);
-    out << kind << ' ' << OneLine(text) << '\n';
-    if (!out) {
+    if (open) {
+        const std::string line = std::string(kind) + ' ' + OneLine(text) + '\n';
+        // Flushed at once, so the lines before a crash are in the file.
+        out << line << std::flush;
+        fileBytes += line.size();
+    }
+    if (!open || !out) {
         // Reported once; the report goes on in memory.
         fileFailed = true;
         engine::Log::Warning(

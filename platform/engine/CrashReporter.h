@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -40,12 +41,18 @@ public:
 
 private:
     void Append(std::string_view kind, std::string_view text);
+    bool OpenFile();
+
 
     const std::filesystem::path file;
     mutable std::mutex mutex;
     std::deque<std::string> lines;
     std::map<std::string, std::string, std::less<>> keys;
     std::string userId;
+    // Kept open between lines: opening the file for each one cost more than
+    // the game's frame when a press was refused every frame.
+    std::ofstream out;
+    std::uintmax_t fileBytes = 0;
     bool fileFailed = false;
 };
 

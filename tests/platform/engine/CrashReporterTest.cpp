@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "platform/engine/AtomicFile.h"
@@ -60,6 +62,28 @@ TEST(CrashReporterTest, MemoryKeepsOnlyTheLatestLines)
     const auto lines = reporter.Lines();
     ASSERT_EQ(lines.size(), CrashReporter::MAX_LINES);
     EXPECT_EQ(lines.front(), "5");
+}
+
+TEST(CrashReporterTest, AFullFileStartsOverAndKeepsTheOldOneAside)
+{
+    TestDriver driver;
+    const auto file = driver.DataFolder() / CrashReporter::FILE_NAME;
+    auto& reporter = CrashReporter::Get();
+    const std::string line(99, 'x');
+    const std::size_t linesToFill = CrashReporter::MAX_FILE_BYTES / (line.size() + 5) + 1;
+    for (std::size_t i = 0; i < linesToFill; ++i) {
+        reporter.Log(line);
+    }
+    reporter.Log("after");
+    EXPECT_EQ(AtomicFile::Read(file), "log after\n");
+    auto aside = file;
+    aside += ".1";
+    EXPECT_GE(std::filesystem::file_size(aside), CrashReporter::MAX_FILE_BYTES);
+
+    // A reporter of a later run goes on in the file it finds, starting over once it is full.
+    CrashReporter later(file);
+    later.Log("next run");
+    EXPECT_EQ(AtomicFile::Read(file), "log after\nlog next run\n");
 }
 
 } // namespace

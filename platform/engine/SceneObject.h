@@ -26,6 +26,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Lifetime.h"
+#include "platform/engine/VisualEpoch.h"
 
 namespace engine {
 
@@ -101,7 +102,11 @@ private:
     void RefreshActive();
     std::unique_ptr<SceneObject> Extract(SceneObject& child);
     // Called whenever the component list or a component's dying flag changes.
-    void ForgetLookups() { lookups.clear(); }
+    void ForgetLookups()
+    {
+        lookups.clear();
+        VisualEpoch::Bump();
+    }
 
     Engine& engine;
     std::string name;

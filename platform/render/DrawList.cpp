@@ -58,6 +58,12 @@ void DrawList::SetClip(std::optional<Rect> clip)
 void DrawList::Replay(Renderer& out) const
 {
     out.BeginFrame(clearColor);
+    ReplayDraws(out);
+    out.EndFrame();
+}
+
+void DrawList::ReplayDraws(Renderer& out) const
+{
     for (const Command& command : commands) {
         switch (command.kind) {
         case Command::Kind::Fill:
@@ -74,7 +80,6 @@ void DrawList::Replay(Renderer& out) const
             break;
         }
     }
-    out.EndFrame();
 }
 
 void DrawList::ForEachTexture(const std::function<void(const Texture&)>& visit) const
@@ -93,26 +98,35 @@ void DrawList::Swap(DrawList& other)
     commands.swap(other.commands);
 }
 
-bool DrawList::Command::SameDrawing(const Command& other) const
+bool DrawList::Command::SameDrawing(const Command& other, bool textById) const
 {
     // Texture ids are never reused in a run, so a gone texture never matches a new one.
-    return kind == other.kind && textureId == other.textureId && src == other.src && dst == other.dst
-        && color == other.color && angle == other.angle && clip == other.clip && text == other.text;
+    const bool sameImage = textureId == other.textureId || (!textById && kind == Kind::Text);
+    return kind == other.kind && sameImage && src == other.src && dst == other.dst && color == other.color
+        && angle == other.angle && clip == other.clip && text == other.text;
 }
 
-bool DrawList::operator==(const DrawList& other) const
+bool DrawList::Same(const DrawList& other, bool textById) const
 {
-    if (clearColor != other.clearColor || fit.OutputSize() != other.fit.OutputSize()
-        || fit.DesignSize() != other.fit.DesignSize() || fit.Offset() != other.fit.Offset()
-        || commands.size() != other.commands.size()) {
+    if (clearColor != other.clearColor || !(fit == other.fit) || commands.size() != other.commands.size()) {
         return false;
     }
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        if (!commands[i].SameDrawing(other.commands[i])) {
+        if (!commands[i].SameDrawing(other.commands[i], textById)) {
             return false;
         }
     }
     return true;
+}
+
+bool DrawList::operator==(const DrawList& other) const
+{
+    return Same(other, true);
+}
+
+bool DrawList::ShowsSame(const DrawList& other) const
+{
+    return Same(other, false);
 }
 
 } // namespace render

@@ -13,17 +13,17 @@ void DrawList::BeginFrame(Color clear)
 
 void DrawList::FillRect(const Rect& dst, Color color)
 {
-    Command command;
+    Command& command = commands.emplace_back();
     command.kind = Command::Kind::Fill;
     command.dst = dst;
     command.color = color;
-    commands.push_back(std::move(command));
 }
 
 void DrawList::AddTexture(Command::Kind kind, const Texture& texture, const Rect& src, const Rect& dst,
     Color tint, float angle, std::string_view text)
 {
-    Command command;
+    // Made in place: a frame adds hundreds.
+    Command& command = commands.emplace_back();
     command.kind = kind;
     command.texture = &texture;
     command.hold = texture.weak_from_this().lock();
@@ -33,7 +33,6 @@ void DrawList::AddTexture(Command::Kind kind, const Texture& texture, const Rect
     command.color = tint;
     command.angle = angle;
     command.text = text;
-    commands.push_back(std::move(command));
 }
 
 void DrawList::DrawTexture(const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle)
@@ -49,10 +48,9 @@ void DrawList::DrawText(const Texture& image, const Rect& dst, Color tint, std::
 
 void DrawList::SetClip(std::optional<Rect> clip)
 {
-    Command command;
+    Command& command = commands.emplace_back();
     command.kind = Command::Kind::Clip;
     command.clip = clip;
-    commands.push_back(std::move(command));
 }
 
 void DrawList::Replay(Renderer& out) const

@@ -91,6 +91,9 @@ public:
     // The first component of type T (or derived from it), or null.
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren() const;
+    // Every component of type T (or derived from it) in order, cached like
+    // GetComponent; the list is good until the object's components change.
+    template <class T> const std::vector<Component*>& ComponentsOf() const;
     std::size_t ComponentCount() const { return components.size(); }
     Component& GetComponentAt(std::size_t index) const { return *components.at(index); }
 
@@ -105,6 +108,7 @@ private:
     void ForgetLookups()
     {
         lookups.clear();
+        listLookups.clear();
         VisualEpoch::Bump();
     }
 
@@ -125,6 +129,11 @@ private:
         void* found;
     };
     mutable std::vector<Lookup> lookups;
+    struct ListLookup {
+        const std::type_info* type;
+        std::vector<Component*> found;
+    };
+    mutable std::vector<ListLookup> listLookups;
 };
 
 template <class T> T* SceneObject::GetComponent() const
@@ -145,6 +154,23 @@ template <class T> T* SceneObject::GetComponent() const
     }
     lookups.push_back(Lookup{ type, result });
     return result;
+}
+
+template <class T> const std::vector<Component*>& SceneObject::ComponentsOf() const
+{
+    const std::type_info* type = &typeid(T);
+    for (const ListLookup& lookup : listLookups) {
+        if (lookup.type == type) {
+            return lookup.found;
+        }
+    }
+    ListLookup& made = listLookups.emplace_back(ListLookup{ type, {} });
+    for (const auto& component : components) {
+        if (dynamic_cast<T*>(component.get()) != nullptr && !component->destroying) {
+            made.found.push_back(component.get());
+        }
+    }
+    return made.found;
 }
 
 template <class T> T* SceneObject::GetComponentInChildren() const

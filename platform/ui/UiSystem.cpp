@@ -49,11 +49,11 @@ void DrawBranch(render::Renderer& renderer, RectTransform& rect, const RectTrans
         return;
     }
     bool clipSet = false;
-    // The lookup is cached: most elements hold no graphic, and the casts below are dear.
-    const std::size_t components = object.GetComponent<Graphic>() != nullptr ? object.ComponentCount() : 0;
-    for (std::size_t i = 0; i < components; ++i) {
-        auto* graphic = dynamic_cast<Graphic*>(&object.GetComponentAt(i));
-        if (graphic == nullptr || !graphic->IsActiveAndEnabled()) {
+    // The list is cached (casting every component each frame is dear); taken
+    // again for each graphic in case one's drawing changes the components.
+    for (std::size_t i = 0; i < object.ComponentsOf<Graphic>().size(); ++i) {
+        auto* graphic = static_cast<Graphic*>(object.ComponentsOf<Graphic>()[i]);
+        if (!graphic->IsActiveAndEnabled()) {
             continue;
         }
         if (!clipSet) {

@@ -22,16 +22,6 @@ constexpr std::size_t PARALLEL_DELIVERY_MESSAGES = 256;
 // so the caller steps in only when the runner is busy or gone.
 constexpr auto RUNNER_HEAD_START = std::chrono::milliseconds(2);
 
-// The part of a session's messages. Sinks are aligned heap blocks, so their
-// addresses share their low bits (the standard hash of a pointer is the address
-// itself): the address is mixed first, or every session would fall in one part.
-std::size_t PartOf(const SessionSink* sink, std::size_t count)
-{
-    constexpr std::uint64_t GOLDEN = 0x9E3779B97F4A7C15ULL;
-    const auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(sink)) * GOLDEN;
-    return static_cast<std::size_t>((mixed >> 32) % count);
-}
-
 } // namespace
 
 // One batch's messages split into parts that any thread may claim; the caller
@@ -49,6 +39,13 @@ struct MessageDelivery::Round {
     std::condition_variable finished;
     std::size_t left;
 };
+
+std::size_t MessageDelivery::PartOf(const SessionSink* sink, std::size_t parts)
+{
+    constexpr std::uint64_t GOLDEN = 0x9E3779B97F4A7C15ULL;
+    const auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(sink)) * GOLDEN;
+    return static_cast<std::size_t>((mixed >> 32) % parts);
+}
 
 void MessageDelivery::SetRunner(TaskRunner newRunner, int newParts)
 {

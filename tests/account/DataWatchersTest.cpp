@@ -138,10 +138,14 @@ TEST_F(DataWatchersTest, TheSocialKeysAreKeptButNeverLogged)
 TEST_F(DataWatchersTest, AnotherLoadAttachesEachWatcherOnce)
 {
     RunInitialize();
-    Settle();
-    EventLog events;
+    // A first change after the load, so that the new watchers' current values
+    // (late on a loaded machine) have all come before the counted one.
     ServerSet(UserPath("profile/bG"), 77);
     ASSERT_TRUE(Pump([&] { return account->Profile()->GemBalance == 77; }));
+    Settle();
+    EventLog events;
+    ServerSet(UserPath("profile/bG"), 78);
+    ASSERT_TRUE(Pump([&] { return account->Profile()->GemBalance == 78; }));
     PumpFor(0.3);
     EXPECT_EQ(events.Count(Events::PROFILE_UPDATED), 1);
 }

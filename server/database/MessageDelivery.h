@@ -23,6 +23,11 @@ public:
     // the same sessions come after these.
     void Deliver(Outbox& outbox);
 
+    // The part of a session's messages. Sinks are aligned heap blocks whose
+    // addresses share their low bits (the standard hash of a pointer is the
+    // address itself), so the address is mixed first.
+    static std::size_t PartOf(const SessionSink* sink, std::size_t parts);
+
 private:
     struct Round;
     static void DeliverPart(Round& round, std::size_t part);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "server/database/DatabaseService.h"
+#include "server/database/MessageDelivery.h"
+#include "server/database/SessionSink.h"
 #include "server/store/SqliteStore.h"
 
 namespace server {
@@ -107,6 +109,20 @@ TEST_P(DatabaseDeliveryTest, ConnectionsKeepTheirOrderAndClosedOnesGetNothing)
         for (int v = 0; v < expected; ++v) {
             EXPECT_EQ(values[v], v + 1);
         }
+    }
+}
+
+TEST(MessageDeliveryTest, SessionsSpreadOverAllParts)
+{
+    constexpr std::size_t PARTS = 4;
+    std::vector<std::shared_ptr<SessionSink>> sinks;
+    std::vector<int> perPart(PARTS, 0);
+    for (int i = 0; i < LISTENERS; ++i) {
+        sinks.push_back(std::make_shared<SessionSink>([](const auto&) {}));
+        ++perPart[MessageDelivery::PartOf(sinks.back().get(), PARTS)];
+    }
+    for (const int count : perPart) {
+        EXPECT_GT(count, LISTENERS / static_cast<int>(PARTS) / 2);
     }
 }
 

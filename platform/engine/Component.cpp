@@ -5,6 +5,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
+#include "platform/engine/VisualEpoch.h"
 
 namespace engine {
 
@@ -35,6 +36,7 @@ void Component::Refresh()
         return;
     }
     enabledNow = shouldRun;
+    VisualEpoch::Bump();
     if (shouldRun) {
         engine.Call(*this, "OnEnable", [&] { OnEnable(); });
         if (!started) {

@@ -232,10 +232,12 @@ void Engine::Unregister(Component& component)
         components[component.slot] = nullptr;
         componentsDirty = true;
     }
-    if (component.woken && component.updateSlot < updating.size() && updating[component.updateSlot] == &component) {
+    if (component.woken && component.updateSlot < updating.size()
+        && updating[component.updateSlot] == &component) {
         updating[component.updateSlot] = nullptr;
     }
-    if (component.woken && component.stepSlot < stepping.size() && stepping[component.stepSlot] == &component) {
+    if (component.woken && component.stepSlot < stepping.size()
+        && stepping[component.stepSlot] == &component) {
         stepping[component.stepSlot] = nullptr;
     }
     std::erase(pendingStart, &component);
@@ -316,6 +318,7 @@ template <class T> void Engine::RequestDestroyOf(T& target, std::vector<Handle<T
         return;
     }
     target.destroyRequested = true;
+    VisualEpoch::Bump();
     if (InCallback()) {
         pending.emplace_back(&target);
         return;

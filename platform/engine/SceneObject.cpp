@@ -65,6 +65,7 @@ SceneObject& SceneObject::Create(std::string name, SceneObject* parent)
     Engine& engine = Engine::Instance();
     auto object = std::make_unique<SceneObject>(Key{}, engine, std::move(name));
     SceneObject& created = *object;
+    VisualEpoch::Bump();
     if (parent != nullptr) {
         created.parent = parent;
         created.scene = parent->scene;
@@ -140,6 +141,7 @@ std::unique_ptr<SceneObject> SceneObject::Extract(SceneObject& child)
     auto owned = std::move(*it);
     children.erase(it);
     owned->parent = nullptr;
+    VisualEpoch::Bump();
     return owned;
 }
 
@@ -179,6 +181,7 @@ void SceneObject::SetParent(SceneObject* newParent)
     } else {
         target->roots.push_back(std::move(owned));
     }
+    VisualEpoch::Bump();
     RefreshActive();
 }
 
@@ -198,6 +201,7 @@ void SceneObject::RefreshActive()
         return;
     }
     activeInHierarchy = now;
+    VisualEpoch::Bump();
     // Indexes: a call may add components or children while we walk.
     for (std::size_t i = 0; i < components.size(); ++i) {
         components[i]->Refresh();

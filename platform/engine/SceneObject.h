@@ -26,6 +26,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Handle.h"
 #include "platform/engine/Lifetime.h"
+#include "platform/engine/VisualEpoch.h"
 
 namespace engine {
 
@@ -90,6 +91,9 @@ public:
     // The first component of type T (or derived from it), or null.
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren() const;
+    // Every component of type T (or derived from it) in order, cached like
+    // GetComponent; the list is good until the object's components change.
+    template <class T> const std::vector<Component*>& ComponentsOf() const;
     std::size_t ComponentCount() const { return components.size(); }
     Component& GetComponentAt(std::size_t index) const { return *components.at(index); }
 
@@ -101,7 +105,12 @@ private:
     void RefreshActive();
     std::unique_ptr<SceneObject> Extract(SceneObject& child);
     // Called whenever the component list or a component's dying flag changes.
-    void ForgetLookups() { lookups.clear(); }
+    void ForgetLookups()
+    {
+        lookups.clear();
+        listLookups.clear();
+        VisualEpoch::Bump();
+    }
 
     Engine& engine;
     std::string name;
@@ -120,6 +129,11 @@ private:
         void* found;
     };
     mutable std::vector<Lookup> lookups;
+    struct ListLookup {
+        const std::type_info* type;
+        std::vector<Component*> found;
+    };
+    mutable std::vector<ListLookup> listLookups;
 };
 
 template <class T> T* SceneObject::GetComponent() const
@@ -140,6 +154,23 @@ template <class T> T* SceneObject::GetComponent() const
     }
     lookups.push_back(Lookup{ type, result });
     return result;
+}
+
+template <class T> const std::vector<Component*>& SceneObject::ComponentsOf() const
+{
+    const std::type_info* type = &typeid(T);
+    for (const ListLookup& lookup : listLookups) {
+        if (lookup.type == type) {
+            return lookup.found;
+        }
+    }
+    ListLookup& made = listLookups.emplace_back(ListLookup{ type, {} });
+    for (const auto& component : components) {
+        if (dynamic_cast<T*>(component.get()) != nullptr && !component->destroying) {
+            made.found.push_back(component.get());
+        }
+    }
+    return made.found;
 }
 
 template <class T> T* SceneObject::GetComponentInChildren() const

@@ -13,17 +13,17 @@ void DrawList::BeginFrame(Color clear)
 
 void DrawList::FillRect(const Rect& dst, Color color)
 {
-    Command command;
+    Command& command = commands.emplace_back();
     command.kind = Command::Kind::Fill;
     command.dst = dst;
     command.color = color;
-    commands.push_back(std::move(command));
 }
 
 void DrawList::AddTexture(Command::Kind kind, const Texture& texture, const Rect& src, const Rect& dst,
     Color tint, float angle, std::string_view text)
 {
-    Command command;
+    // Made in place: a frame adds hundreds.
+    Command& command = commands.emplace_back();
     command.kind = kind;
     command.texture = &texture;
     command.hold = texture.weak_from_this().lock();
@@ -33,7 +33,6 @@ void DrawList::AddTexture(Command::Kind kind, const Texture& texture, const Rect
     command.color = tint;
     command.angle = angle;
     command.text = text;
-    commands.push_back(std::move(command));
 }
 
 void DrawList::DrawTexture(const Texture& texture, const Rect& src, const Rect& dst, Color tint, float angle)
@@ -49,15 +48,20 @@ void DrawList::DrawText(const Texture& image, const Rect& dst, Color tint, std::
 
 void DrawList::SetClip(std::optional<Rect> clip)
 {
-    Command command;
+    Command& command = commands.emplace_back();
     command.kind = Command::Kind::Clip;
     command.clip = clip;
-    commands.push_back(std::move(command));
 }
 
 void DrawList::Replay(Renderer& out) const
 {
     out.BeginFrame(clearColor);
+    ReplayDraws(out);
+    out.EndFrame();
+}
+
+void DrawList::ReplayDraws(Renderer& out) const
+{
     for (const Command& command : commands) {
         switch (command.kind) {
         case Command::Kind::Fill:
@@ -74,7 +78,6 @@ void DrawList::Replay(Renderer& out) const
             break;
         }
     }
-    out.EndFrame();
 }
 
 void DrawList::ForEachTexture(const std::function<void(const Texture&)>& visit) const
@@ -93,26 +96,35 @@ void DrawList::Swap(DrawList& other)
     commands.swap(other.commands);
 }
 
-bool DrawList::Command::SameDrawing(const Command& other) const
+bool DrawList::Command::SameDrawing(const Command& other, bool textById) const
 {
     // Texture ids are never reused in a run, so a gone texture never matches a new one.
-    return kind == other.kind && textureId == other.textureId && src == other.src && dst == other.dst
-        && color == other.color && angle == other.angle && clip == other.clip && text == other.text;
+    const bool sameImage = textureId == other.textureId || (!textById && kind == Kind::Text);
+    return kind == other.kind && sameImage && src == other.src && dst == other.dst && color == other.color
+        && angle == other.angle && clip == other.clip && text == other.text;
 }
 
-bool DrawList::operator==(const DrawList& other) const
+bool DrawList::Same(const DrawList& other, bool textById) const
 {
-    if (clearColor != other.clearColor || fit.OutputSize() != other.fit.OutputSize()
-        || fit.DesignSize() != other.fit.DesignSize() || fit.Offset() != other.fit.Offset()
-        || commands.size() != other.commands.size()) {
+    if (clearColor != other.clearColor || !(fit == other.fit) || commands.size() != other.commands.size()) {
         return false;
     }
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        if (!commands[i].SameDrawing(other.commands[i])) {
+        if (!commands[i].SameDrawing(other.commands[i], textById)) {
             return false;
         }
     }
     return true;
+}
+
+bool DrawList::operator==(const DrawList& other) const
+{
+    return Same(other, true);
+}
+
+bool DrawList::ShowsSame(const DrawList& other) const
+{
+    return Same(other, false);
 }
 
 } // namespace render

@@ -29,6 +29,9 @@ public:
 
     // Draws the list into out as one frame, BeginFrame to EndFrame.
     void Replay(Renderer& out) const;
+    // Only the draws, into a frame out has begun (lists recorded in parts).
+    void ReplayDraws(Renderer& out) const;
+    Color ClearColor() const { return clearColor; }
     void ForEachTexture(const std::function<void(const Texture&)>& visit) const;
     // Trades contents (draws, clear colour and fit) with another list, copying nothing.
     void Swap(DrawList& other);
@@ -36,6 +39,9 @@ public:
 
     // Same clear colour, output size and draws (textures by identity).
     bool operator==(const DrawList& other) const;
+    // The same, but lines of text by what they say: a text cache that started
+    // over renders the same line into a new image.
+    bool ShowsSame(const DrawList& other) const;
 
 private:
     struct Command {
@@ -51,8 +57,9 @@ private:
         std::optional<Rect> clip;
         std::string text;
 
-        bool SameDrawing(const Command& other) const;
+        bool SameDrawing(const Command& other, bool textById) const;
     };
+    bool Same(const DrawList& other, bool textById) const;
     void AddTexture(Command::Kind kind, const Texture& texture, const Rect& src, const Rect& dst, Color tint,
         float angle, std::string_view text);
 

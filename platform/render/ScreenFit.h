@@ -33,6 +33,8 @@ public:
     Vec2 ToOutput(Vec2 designPoint) const;
     Rect ToOutput(const Rect& designRect) const;
 
+    bool operator==(const ScreenFit&) const = default;
+
 private:
     void Update();
 

@@ -18,6 +18,7 @@ struct SliceBorder {
     float bottom = 0.0f;
 
     bool IsEmpty() const { return left <= 0 && top <= 0 && right <= 0 && bottom <= 0; }
+    bool operator==(const SliceBorder&) const = default;
 };
 
 struct Sprite {
@@ -33,6 +34,8 @@ struct Sprite {
     static Sprite FromRegion(std::shared_ptr<Texture> texture, Rect region, Vec2 pivot);
 
     explicit operator bool() const { return texture != nullptr; }
+    // The same texture (by identity), region, pivot, borders and name.
+    bool operator==(const Sprite&) const = default;
     Vec2 Size() const { return { region.w, region.h }; }
 };
 

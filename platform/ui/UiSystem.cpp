@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <optional>
+#include <utility>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -25,8 +26,8 @@ UiSystem* current = nullptr;
 
 // frame is the element's own (its parent's passed down); children holds the
 // children of every element on the way down, each list above its parent's.
-void DrawBranch(render::Renderer& renderer, RectTransform& rect, const RectTransform::Frame& frame, float alpha,
-    std::optional<render::Rect> clip, std::vector<RectTransform*>& children)
+void DrawBranch(render::Renderer& renderer, RectTransform& rect, const RectTransform::Frame& frame,
+    float alpha, std::optional<render::Rect> clip, std::vector<RectTransform*>& children)
 {
     engine::SceneObject& object = rect.Object();
     if (!object.IsActiveInHierarchy() || object.IsBeingDestroyed()) {
@@ -48,9 +49,11 @@ void DrawBranch(render::Renderer& renderer, RectTransform& rect, const RectTrans
         return;
     }
     bool clipSet = false;
-    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-        auto* graphic = dynamic_cast<Graphic*>(&object.GetComponentAt(i));
-        if (graphic == nullptr || !graphic->IsActiveAndEnabled()) {
+    // The list is cached (casting every component each frame is dear); taken
+    // again for each graphic in case one's drawing changes the components.
+    for (std::size_t i = 0; i < object.ComponentsOf<Graphic>().size(); ++i) {
+        auto* graphic = static_cast<Graphic*>(object.ComponentsOf<Graphic>()[i]);
+        if (!graphic->IsActiveAndEnabled()) {
             continue;
         }
         if (!clipSet) {
@@ -196,24 +199,87 @@ void UiSystem::RenderFrame()
         return;
     }
     renderer->UpdateOutputSize();
-    frameList.Fit() = renderer->Fit();
-    Draw(frameList);
-    pictureChanged = redrawRequested || shownOn != renderer || !(frameList == shownList);
-    if (!pictureChanged) {
+    // Both parts are recorded at the same fit and clear colour, so the world's tells for both.
+    const bool whole = redrawRequested || shownOn != renderer || !(renderer->Fit() == world.shown.Fit())
+        || clearColor != world.shown.ClearColor();
+    bool changed = whole;
+    for (const auto& [part, layer] : { std::pair{ &world, engine::VisualLayer::World },
+             std::pair{ &canvases, engine::VisualLayer::Ui } }) {
+        if (whole || part->shownEpoch != engine::VisualEpoch::Now(layer)) {
+            changed = Rerecord(*part, layer) || changed;
+        } else {
+#ifndef NDEBUG
+            CheckUnchanged(*part, layer);
+#endif
+        }
+    }
+    pictureChanged = changed;
+    if (!changed) {
         ++framesSkipped;
         return;
     }
-    frameList.Replay(*renderer);
-    frameList.Swap(shownList);
+    Show();
+}
+
+bool UiSystem::Rerecord(Part& part, engine::VisualLayer layer)
+{
+    // Taken before the layout pass: a frame whose layout moved something is
+    // recorded again next time, until one changes nothing.
+    part.shownEpoch = engine::VisualEpoch::Now(layer);
+    Record(part.recorded, layer);
+    if (part.recorded == part.shown) {
+        return false;
+    }
+    part.recorded.Swap(part.shown);
+    return true;
+}
+
+void UiSystem::Record(render::Renderer& target, engine::VisualLayer layer)
+{
+    target.Fit() = renderer->Fit();
+    target.BeginFrame(clearColor);
+    if (layer == engine::VisualLayer::World) {
+        DrawWorld(target);
+    } else {
+        DrawCanvases(target);
+    }
+}
+
+void UiSystem::Show()
+{
+    renderer->BeginFrame(clearColor);
+    world.shown.ReplayDraws(*renderer);
+    canvases.shown.ReplayDraws(*renderer);
+    renderer->EndFrame();
     shownOn = renderer;
     redrawRequested = false;
     ++framesDrawn;
 }
 
+void UiSystem::CheckUnchanged(Part& part, engine::VisualLayer layer)
+{
+    const std::uint64_t epoch = engine::VisualEpoch::Now(layer);
+    Record(part.recorded, layer);
+    if (part.recorded.ShowsSame(part.shown)) {
+        return;
+    }
+    engine::Log::Error("UiSystem: picture changed without a visual change");
+    part.recorded.Swap(part.shown);
+    part.shownEpoch = epoch;
+    Show();
+    assert(false && "UiSystem: picture changed without a visual change");
+}
+
 void UiSystem::Draw(render::Renderer& target)
 {
-    LayoutRebuilder::RebuildAll();
     target.BeginFrame(clearColor);
+    DrawWorld(target);
+    DrawCanvases(target);
+    target.EndFrame();
+}
+
+void UiSystem::DrawWorld(render::Renderer& target)
+{
     if (const render::Camera* camera = render::Camera::Main()) {
         target.SetClip(std::nullopt);
         for (const render::SpriteRenderer* sprite : render::SpriteRenderer::InDrawingOrder()) {
@@ -222,13 +288,35 @@ void UiSystem::Draw(render::Renderer& target)
             }
         }
     }
+}
+
+void UiSystem::LayOut()
+{
+    // As with a part: taken before the pass, so a pass that moved something runs again.
+    const std::uint64_t epoch = engine::VisualEpoch::Now(engine::VisualLayer::Layout);
+    if (epoch != laidOutAt) {
+        laidOutAt = epoch;
+        LayoutRebuilder::RebuildAll();
+        return;
+    }
+#ifndef NDEBUG
+    LayoutRebuilder::RebuildAll();
+    if (engine::VisualEpoch::Now(engine::VisualLayer::Layout) != epoch) {
+        engine::Log::Error("UiSystem: layout changed without a visual change");
+        assert(false && "UiSystem: layout changed without a visual change");
+    }
+#endif
+}
+
+void UiSystem::DrawCanvases(render::Renderer& target)
+{
+    LayOut();
     std::vector<RectTransform*> children;
     for (Canvas* canvas : Canvas::InDrawingOrder()) {
         RectTransform& root = RectTransform::Of(canvas->Object());
         DrawBranch(target, root, root.ScreenFrame(), 1.0f, std::nullopt, children);
     }
     target.SetClip(std::nullopt);
-    target.EndFrame();
 }
 
 } // namespace ui

@@ -3,7 +3,9 @@
 // the world's overlaps on each physics step, steps the tweens and the popups
 // late in the frame, and draws the world's sprites and then the canvases at
 // its end. A frame whose picture is the last one drawn is not drawn again,
-// and the UI tells the frame loop when it next needs a frame (something moved
+// and the world or the canvases are not even recorded again while nothing of
+// theirs changed (see VisualEpoch; builds with assertions record them all the
+// same and stop when they differ). The UI tells the frame loop when it next needs a frame (something moved
 // in the last one, a tween runs or waits, input is queued), so an idle window
 // costs next to nothing.
 //
@@ -20,6 +22,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/FrameSystems.h"
+#include "platform/engine/VisualEpoch.h"
 #include "platform/render/Color.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/InputEvent.h"
@@ -85,9 +88,28 @@ protected:
 private:
     void RunInput();
     void RunLate();
-    // The frame's drawing: recorded, compared with the picture on screen, drawn when it differs.
+    // One layer of the picture (the world's sprites, the canvases): the draws
+    // on screen, the visual epoch before they were recorded (a layout pass
+    // may move it on) and a list to record the next ones into.
+    struct Part {
+        render::DrawList shown;
+        render::DrawList recorded;
+        std::uint64_t shownEpoch = 0;
+    };
+    // The frame's drawing: the parts whose epoch moved are recorded and
+    // compared with the ones on screen; the frame is drawn when one differs.
     void RenderFrame();
+    // Records the part again; true when it differs from the one on screen (then it is the one shown).
+    bool Rerecord(Part& part, engine::VisualLayer layer);
+    // Records a part taken as unchanged and stops when it shows something new.
+    void CheckUnchanged(Part& part, engine::VisualLayer layer);
+    void Record(render::Renderer& target, engine::VisualLayer layer);
+    void Show();
     void Draw(render::Renderer& target);
+    void DrawWorld(render::Renderer& target);
+    void DrawCanvases(render::Renderer& target);
+    // Runs the layout groups when something they read changed since they last ran (canvases only).
+    void LayOut();
 
     render::Renderer* renderer = nullptr;
     render::SdlWindow* window = nullptr;
@@ -99,10 +121,11 @@ private:
     PopupManager popups;
     render::Physics2D physics;
     std::vector<engine::FrameSystems::SystemId> systems;
-    // This frame's drawing and the one on screen (drawn into shownOn).
-    render::DrawList frameList;
-    render::DrawList shownList;
+    // The picture on screen (drawn into shownOn) in its parts.
+    Part world;
+    Part canvases;
     const render::Renderer* shownOn = nullptr;
+    std::uint64_t laidOutAt = ~std::uint64_t{ 0 };
     bool redrawRequested = false;
     bool pictureChanged = false;
     std::uint64_t framesDrawn = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/VisualEpoch.h"
 #include "platform/render/Geometry.h"
 #include "platform/render/ScreenFit.h"
 #include "platform/render/world/Vec3.h"
@@ -16,7 +17,10 @@ public:
     static Camera* Main();
 
     float OrthographicSize() const { return size; }
-    void SetOrthographicSize(float newSize) { size = newSize > 0 ? newSize : size; }
+    void SetOrthographicSize(float newSize)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::World, size, newSize > 0 ? newSize : size);
+    }
     // Design pixels per world unit.
     float PixelsPerUnit() const { return DESIGN_HEIGHT * 0.5f / size; }
 

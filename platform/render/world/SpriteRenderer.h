@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/VisualEpoch.h"
 #include "platform/render/Color.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
@@ -19,16 +20,22 @@ public:
     static constexpr float PIXELS_PER_UNIT = 100.0f;
 
     const Sprite& GetSprite() const { return sprite; }
-    void SetSprite(Sprite newSprite) { sprite = std::move(newSprite); }
-    void ClearSprite() { sprite = {}; }
+    void SetSprite(Sprite newSprite)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::World, sprite, std::move(newSprite));
+    }
+    void ClearSprite() { engine::VisualEpoch::Set(engine::VisualLayer::World, sprite, Sprite{}); }
     Color GetColor() const { return color; }
-    void SetColor(Color newColor) { color = newColor; }
-    void SetAlpha(float alpha) { color.a = alpha; }
+    void SetColor(Color newColor) { engine::VisualEpoch::Set(engine::VisualLayer::World, color, newColor); }
+    void SetAlpha(float alpha) { engine::VisualEpoch::Set(engine::VisualLayer::World, color.a, alpha); }
     int SortingOrder() const { return sortingOrder; }
-    void SetSortingOrder(int order) { sortingOrder = order; }
+    void SetSortingOrder(int order)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::World, sortingOrder, order);
+    }
     // Size in world units before the transform's scale; the sprite's own size when unset.
     Vec2 Size() const;
-    void SetSize(Vec2 worldSize) { size = worldSize; }
+    void SetSize(Vec2 worldSize) { engine::VisualEpoch::Set(engine::VisualLayer::World, size, worldSize); }
 
     // World-space box (no rotation): x, y of the lower-left corner.
     Rect WorldBounds() const;

@@ -43,7 +43,7 @@ void Transform::SetPosition(Vec3 world)
 {
     const Transform* parent = ParentTransform();
     if (parent == nullptr) {
-        localPosition = world;
+        SetLocalPosition(world);
         return;
     }
     const Vec3 scale = parent->LossyScale();
@@ -51,8 +51,8 @@ void Transform::SetPosition(Vec3 world)
     const Vec3 d = world - parent->Position();
     const float x = d.x * std::cos(angle) - d.y * std::sin(angle);
     const float y = d.x * std::sin(angle) + d.y * std::cos(angle);
-    localPosition = { scale.x != 0 ? x / scale.x : 0, scale.y != 0 ? y / scale.y : 0,
-        scale.z != 0 ? d.z / scale.z : 0 };
+    SetLocalPosition(
+        { scale.x != 0 ? x / scale.x : 0, scale.y != 0 ? y / scale.y : 0, scale.z != 0 ? d.z / scale.z : 0 });
 }
 
 Vec3 Transform::LossyScale() const

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/VisualEpoch.h"
 #include "platform/render/world/Vec3.h"
 
 namespace render {
@@ -14,13 +15,22 @@ public:
     static Transform& Of(engine::SceneObject& object);
 
     Vec3 LocalPosition() const { return localPosition; }
-    void SetLocalPosition(Vec3 position) { localPosition = position; }
+    void SetLocalPosition(Vec3 position)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::World, localPosition, position);
+    }
     Vec3 LocalScale() const { return localScale; }
-    void SetLocalScale(Vec3 scale) { localScale = scale; }
-    void SetUniformScale(float scale) { localScale = { scale, scale, scale }; }
+    void SetLocalScale(Vec3 scale)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::World, localScale, scale);
+    }
+    void SetUniformScale(float scale) { SetLocalScale({ scale, scale, scale }); }
     float LocalRotation() const { return localRotation; }
     // Degrees, counter-clockwise.
-    void SetLocalRotation(float degrees) { localRotation = degrees; }
+    void SetLocalRotation(float degrees)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::World, localRotation, degrees);
+    }
 
     Vec3 Position() const;
     void SetPosition(Vec3 world);

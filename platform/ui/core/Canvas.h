@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/VisualEpoch.h"
 
 namespace ui {
 
@@ -25,7 +26,7 @@ public:
     static std::vector<Canvas*> InDrawingOrder();
 
     int SortOrder() const { return sortOrder; }
-    void SetSortOrder(int order) { sortOrder = order; }
+    void SetSortOrder(int order) { engine::VisualEpoch::Set(engine::VisualLayer::Ui, sortOrder, order); }
 
 protected:
     void Wake() override;

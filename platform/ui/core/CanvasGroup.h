@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/VisualEpoch.h"
 
 namespace engine {
 class SceneObject;
@@ -14,7 +15,7 @@ namespace ui {
 class CanvasGroup : public engine::Component {
 public:
     float Alpha() const { return alpha; }
-    void SetAlpha(float newAlpha) { alpha = newAlpha; }
+    void SetAlpha(float newAlpha) { engine::VisualEpoch::Set(engine::VisualLayer::Ui, alpha, newAlpha); }
     bool Interactable() const { return interactable; }
     void SetInteractable(bool on) { interactable = on; }
     bool BlocksRaycasts() const { return blocksRaycasts; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/VisualEpoch.h"
 #include "platform/render/Color.h"
 #include "platform/render/Renderer.h"
 
@@ -13,8 +14,11 @@ class RectTransform;
 class Graphic : public engine::Component {
 public:
     render::Color GetColor() const { return color; }
-    void SetColor(render::Color newColor) { color = newColor; }
-    void SetAlpha(float alpha) { color.a = alpha; }
+    void SetColor(render::Color newColor)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::Ui, color, newColor);
+    }
+    void SetAlpha(float alpha) { engine::VisualEpoch::Set(engine::VisualLayer::Ui, color.a, alpha); }
     bool RaycastTarget() const { return raycastTarget; }
     void SetRaycastTarget(bool on) { raycastTarget = on; }
 

@@ -9,13 +9,13 @@ namespace ui {
 
 void Image::SetFillAmount(float amount)
 {
-    fillAmount = std::clamp(amount, 0.0f, 1.0f);
+    engine::VisualEpoch::Set(engine::VisualLayer::Ui, fillAmount, std::clamp(amount, 0.0f, 1.0f));
 }
 
 void Image::SetFillMethod(render::FillMethod method, render::FillOrigin origin)
 {
-    fillMethod = method;
-    fillOrigin = origin;
+    engine::VisualEpoch::Set(engine::VisualLayer::Ui, fillMethod, method);
+    engine::VisualEpoch::Set(engine::VisualLayer::Ui, fillOrigin, origin);
 }
 
 render::Vec2 Image::PreferredSize()

@@ -15,6 +15,7 @@ void Label::SetText(std::string newText)
     if (newText != text) {
         text = std::move(newText);
         dirty = true;
+        engine::VisualEpoch::Bump(engine::VisualLayer::Layout);
     }
 }
 
@@ -23,6 +24,7 @@ void Label::SetMode(TextMode newMode)
     if (newMode != mode) {
         mode = newMode;
         dirty = true;
+        engine::VisualEpoch::Bump(engine::VisualLayer::Layout);
     }
 }
 
@@ -123,6 +125,7 @@ const TextLayoutResult& Label::Layout(render::Vec2 box)
         layout = TextLayout::Layout(runs, settings, box, render::FontLibrary::Shared());
         laidOutBox = box;
         dirty = false;
+        runImages.assign(layout.runs.size(), {});
     }
     return layout;
 }
@@ -145,7 +148,8 @@ void Label::Draw(render::Renderer& renderer, const render::Rect& screenRect, flo
     render::FontLibrary& fonts = render::FontLibrary::Shared();
     // Laid out in design pixels, rasterised in output pixels: sharp at any window size.
     const float outputScale = renderer.Fit().Scale() > 0.0f ? renderer.Fit().Scale() : 1.0f;
-    for (const PlacedRun& run : laidOut.runs) {
+    for (std::size_t i = 0; i < laidOut.runs.size(); ++i) {
+        const PlacedRun& run = laidOut.runs[i];
         render::Color tint = run.color.value_or(GetColor());
         tint.a *= groupAlpha;
         if (run.color) {
@@ -155,8 +159,13 @@ void Label::Draw(render::Renderer& renderer, const render::Rect& screenRect, flo
             continue;
         }
         const int pixels = std::max(1, static_cast<int>(std::lround(run.size * scale * outputScale)));
-        const auto image = fonts.Render(run.text, run.weight, pixels);
-        if (!image) {
+        // Kept by the label: looking a line up in the library costs more than drawing it.
+        RunImage& cached = runImages[i];
+        if (cached.pixels != pixels) {
+            cached = { pixels, fonts.Render(run.text, run.weight, pixels) };
+        }
+        const render::Texture* image = cached.image.get();
+        if (image == nullptr) {
             continue;
         }
         const render::Rect dst{ screenRect.x + run.rect.x * scale, screenRect.y + run.rect.y * scale,

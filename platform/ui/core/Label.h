@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ public:
     TextSettings& Settings()
     {
         dirty = true;
+        engine::VisualEpoch::Bump(engine::VisualLayer::Layout);
         return settings;
     }
     const TextSettings& GetSettings() const { return settings; }
@@ -71,6 +73,12 @@ private:
     bool dirty = true;
     render::Vec2 laidOutBox{ -1, -1 };
     TextLayoutResult layout;
+    // Each laid-out run's rendered image and the pixel size it was rendered at (0: none yet).
+    struct RunImage {
+        int pixels = 0;
+        std::shared_ptr<render::Texture> image;
+    };
+    std::vector<RunImage> runImages;
 };
 
 } // namespace ui

@@ -27,25 +27,27 @@ void RectTransform::Wake()
 
 void RectTransform::SetAnchors(render::Vec2 min, render::Vec2 max)
 {
-    anchorMin = min;
-    anchorMax = max;
+    engine::VisualEpoch::Set(engine::VisualLayer::Layout, anchorMin, min);
+    engine::VisualEpoch::Set(engine::VisualLayer::Layout, anchorMax, max);
+}
+
+void RectTransform::Place(
+    render::Vec2 min, render::Vec2 max, render::Vec2 newPivot, render::Vec2 position, render::Vec2 delta)
+{
+    SetAnchors(min, max);
+    SetPivot(newPivot);
+    SetAnchoredPosition(position);
+    SetSizeDelta(delta);
 }
 
 void RectTransform::SetTopLeftRect(float x, float y, float width, float height)
 {
-    anchorMin = anchorMax = { 0, 0 };
-    pivot = { 0, 0 };
-    anchoredPosition = { x, y };
-    sizeDelta = { width, height };
+    Place({ 0, 0 }, { 0, 0 }, { 0, 0 }, { x, y }, { width, height });
 }
 
 void RectTransform::Stretch(float inset)
 {
-    anchorMin = { 0, 0 };
-    anchorMax = { 1, 1 };
-    pivot = { 0.5f, 0.5f };
-    anchoredPosition = {};
-    sizeDelta = { -2 * inset, -2 * inset };
+    Place({ 0, 0 }, { 1, 1 }, { 0.5f, 0.5f }, {}, { -2 * inset, -2 * inset });
 }
 
 RectTransform* RectTransform::ParentRect() const
@@ -131,11 +133,13 @@ float RectTransform::LossyScale() const
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
 {
     const render::Vec2 parent = ParentSize();
+    render::Vec2 delta = sizeDelta;
     if (axis == Axis::Horizontal) {
-        sizeDelta.x = size - (anchorMax.x - anchorMin.x) * parent.x;
+        delta.x = size - (anchorMax.x - anchorMin.x) * parent.x;
     } else {
-        sizeDelta.y = size - (anchorMax.y - anchorMin.y) * parent.y;
+        delta.y = size - (anchorMax.y - anchorMin.y) * parent.y;
     }
+    SetSizeDelta(delta);
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
@@ -143,17 +147,23 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     const bool horizontal = edge == Edge::Left || edge == Edge::Right;
     const bool far = edge == Edge::Right || edge == Edge::Bottom;
     const float anchor = far ? 1.0f : 0.0f;
+    render::Vec2 min = anchorMin;
+    render::Vec2 max = anchorMax;
+    render::Vec2 newPivot = pivot;
+    render::Vec2 position = anchoredPosition;
+    render::Vec2 delta = sizeDelta;
     if (horizontal) {
-        anchorMin.x = anchorMax.x = anchor;
-        pivot.x = anchor;
-        anchoredPosition.x = far ? -inset : inset;
-        sizeDelta.x = size;
+        min.x = max.x = anchor;
+        newPivot.x = anchor;
+        position.x = far ? -inset : inset;
+        delta.x = size;
     } else {
-        anchorMin.y = anchorMax.y = anchor;
-        pivot.y = anchor;
-        anchoredPosition.y = far ? -inset : inset;
-        sizeDelta.y = size;
+        min.y = max.y = anchor;
+        newPivot.y = anchor;
+        position.y = far ? -inset : inset;
+        delta.y = size;
     }
+    Place(min, max, newPivot, position, delta);
 }
 
 std::vector<RectTransform*> RectTransform::Children() const
@@ -200,11 +210,15 @@ void RectTransform::SetSiblingIndex(std::size_t index)
     if (parent == nullptr) {
         return;
     }
-    auto siblings = parent->Children();
+    const auto before = parent->Children();
+    auto siblings = before;
     std::erase(siblings, this);
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), this);
     for (RectTransform* sibling : siblings) {
         sibling->siblingKey = nextSiblingKey++;
+    }
+    if (siblings != before) {
+        engine::VisualEpoch::Bump(engine::VisualLayer::Layout);
     }
 }
 
@@ -216,6 +230,7 @@ void RectTransform::SetAsFirstSibling()
 void RectTransform::SetAsLastSibling()
 {
     siblingKey = nextSiblingKey++;
+    engine::VisualEpoch::Bump(engine::VisualLayer::Layout);
 }
 
 } // namespace ui

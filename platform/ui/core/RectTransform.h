@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/VisualEpoch.h"
 #include "platform/render/Geometry.h"
 
 namespace ui {
@@ -24,20 +25,29 @@ public:
     render::Vec2 AnchorMax() const { return anchorMax; }
     void SetAnchors(render::Vec2 min, render::Vec2 max);
     render::Vec2 Pivot() const { return pivot; }
-    void SetPivot(render::Vec2 newPivot) { pivot = newPivot; }
+    void SetPivot(render::Vec2 newPivot)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::Layout, pivot, newPivot);
+    }
     render::Vec2 AnchoredPosition() const { return anchoredPosition; }
-    void SetAnchoredPosition(render::Vec2 position) { anchoredPosition = position; }
+    void SetAnchoredPosition(render::Vec2 position)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::Layout, anchoredPosition, position);
+    }
     render::Vec2 SizeDelta() const { return sizeDelta; }
-    void SetSizeDelta(render::Vec2 delta) { sizeDelta = delta; }
+    void SetSizeDelta(render::Vec2 delta)
+    {
+        engine::VisualEpoch::Set(engine::VisualLayer::Layout, sizeDelta, delta);
+    }
     float Scale() const { return scale; }
-    void SetScale(float newScale) { scale = newScale; }
+    void SetScale(float newScale) { engine::VisualEpoch::Set(engine::VisualLayer::Layout, scale, newScale); }
     render::Vec2 ScaleXY() const { return { scale * scaleX, scale }; }
     // A horizontal mirror factor (1 or -1) on top of the uniform scale.
-    void SetScaleX(float factor) { scaleX = factor; }
+    void SetScaleX(float factor) { engine::VisualEpoch::Set(engine::VisualLayer::Layout, scaleX, factor); }
     // Degrees counter-clockwise about the box's centre. Only the element's own
     // simple image turns (a spinner); its box, children and touches do not.
     float Rotation() const { return rotation; }
-    void SetRotation(float degrees) { rotation = degrees; }
+    void SetRotation(float degrees) { engine::VisualEpoch::Set(engine::VisualLayer::Ui, rotation, degrees); }
 
     // Shorthands: a fixed box at (x, y) from the parent's top-left; a box filling the parent.
     void SetTopLeftRect(float x, float y, float width, float height);
@@ -83,6 +93,8 @@ protected:
 
 private:
     render::Rect LocalRectIn(render::Vec2 parent) const;
+    void Place(
+        render::Vec2 min, render::Vec2 max, render::Vec2 newPivot, render::Vec2 position, render::Vec2 delta);
     render::Vec2 ParentSize() const;
 
     render::Vec2 anchorMin{ 0, 0 };

@@ -1,5 +1,7 @@
 // Overrides what a layout group reads of one child: preferred sizes (negative:
-// not set) and whether the child stays out of the layout altogether.
+// not set) and whether the child stays out of the layout altogether. Set the
+// fields when adding it; a later change calls
+// engine::VisualEpoch::Bump(engine::VisualLayer::Layout), or the layout does not run again.
 #pragma once
 
 #include "platform/engine/Component.h"

@@ -1,7 +1,9 @@
 // Stacks the active children of its object one after another, vertically or
 // horizontally, with padding and spacing; can size the children on the cross
 // axis to its width (or height) and on the main axis to their preferred size,
-// and can grow its own rect to fit them (a scroll view's content).
+// and can grow its own rect to fit them (a scroll view's content). Set the
+// fields when adding it; a later change calls
+// engine::VisualEpoch::Bump(engine::VisualLayer::Layout), or the layout does not run again.
 #pragma once
 
 #include "platform/engine/Component.h"

@@ -13,7 +13,8 @@
 namespace ui {
 
 namespace {
-void Collect(RectTransform& rect, std::vector<LayoutGroup*>& groups)
+// children holds the children of every element on the way down, each list above its parent's.
+void Collect(RectTransform& rect, std::vector<LayoutGroup*>& groups, std::vector<RectTransform*>& children)
 {
     if (!rect.Object().IsActiveInHierarchy()) {
         return;
@@ -22,9 +23,13 @@ void Collect(RectTransform& rect, std::vector<LayoutGroup*>& groups)
         group != nullptr && group->IsActiveAndEnabled()) {
         groups.push_back(group);
     }
-    for (RectTransform* child : rect.Children()) {
-        Collect(*child, groups);
+    const std::size_t first = children.size();
+    rect.AppendChildren(children);
+    const std::size_t end = children.size();
+    for (std::size_t i = first; i < end; ++i) {
+        Collect(*children[i], groups, children);
     }
+    children.resize(first);
 }
 
 void Run(std::vector<LayoutGroup*>& groups)
@@ -44,15 +49,17 @@ void Run(std::vector<LayoutGroup*>& groups)
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root)
 {
     std::vector<LayoutGroup*> groups;
-    Collect(root, groups);
+    std::vector<RectTransform*> children;
+    Collect(root, groups, children);
     Run(groups);
 }
 
 void LayoutRebuilder::RebuildAll()
 {
     std::vector<LayoutGroup*> groups;
+    std::vector<RectTransform*> children;
     for (Canvas* canvas : Canvas::InDrawingOrder()) {
-        Collect(RectTransform::Of(canvas->Object()), groups);
+        Collect(RectTransform::Of(canvas->Object()), groups, children);
     }
     Run(groups);
 }

@@ -9,6 +9,7 @@
 // that changes what is drawn some other way calls Bump itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace engine {
@@ -19,18 +20,19 @@ class VisualEpoch {
 public:
     static std::uint64_t Now(VisualLayer layer)
     {
-        return layer == VisualLayer::World ? world : layer == VisualLayer::Layout ? layout : ui;
+        const auto& count = layer == VisualLayer::World ? world : layer == VisualLayer::Layout ? layout : ui;
+        return count.load(std::memory_order_relaxed);
     }
     static void Bump(VisualLayer layer = VisualLayer::All)
     {
         if (layer == VisualLayer::World || layer == VisualLayer::All) {
-            ++world;
+            world.fetch_add(1, std::memory_order_relaxed);
         }
         if (layer == VisualLayer::Layout || layer == VisualLayer::All) {
-            ++layout;
+            layout.fetch_add(1, std::memory_order_relaxed);
         }
         if (layer != VisualLayer::World) {
-            ++ui;
+            ui.fetch_add(1, std::memory_order_relaxed);
         }
     }
     // Stores newValue in field and moves the layer's count on when it differs.
@@ -43,9 +45,11 @@ public:
     }
 
 private:
-    static inline std::uint64_t world = 0;
-    static inline std::uint64_t ui = 0;
-    static inline std::uint64_t layout = 0;
+    // Shared by every engine of the process (tests run several, on threads of
+    // their own): a count only has to move, so relaxed order is enough.
+    static inline std::atomic<std::uint64_t> world = 0;
+    static inline std::atomic<std::uint64_t> ui = 0;
+    static inline std::atomic<std::uint64_t> layout = 0;
 };
 
 } // namespace engine

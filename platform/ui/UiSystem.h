@@ -5,9 +5,9 @@
 // its end. A frame whose picture is the last one drawn is not drawn again,
 // and the world or the canvases are not even recorded again while nothing of
 // theirs changed (see VisualEpoch; builds with assertions record them all the
-// same and stop when they differ). The UI tells the frame loop when it next needs a frame (something moved
-// in the last one, a tween runs or waits, input is queued), so an idle window
-// costs next to nothing.
+// same and stop when they differ). The UI tells the frame loop when it next
+// needs a frame (something moved in the last one, a tween runs or waits,
+// input is queued), so an idle window costs next to nothing.
 //
 //     render::HeadlessRenderer renderer;             // or the window's SdlRenderer
 //     auto& ui = ui::UiSystem::Install(renderer);

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -36,7 +35,7 @@
 #include "platform/engine/Log.h"
 #include "tests/app/MainRoad.h"
 #include "tests/app/MainRoadPlayer.h"
-#include "server/ChildProcess.h"
+#include "server/CommandedChild.h"
 
 namespace app::testing {
 namespace {
@@ -192,13 +191,9 @@ void RunIfRoadClient()
     if (folder == nullptr || serverUrl == nullptr) {
         return;
     }
-    // The standard output carries the answers; the log stays in the client's folder.
-    engine::Log::SetConsoleEnabled(false);
     Logger::LOG_ENABLED = true;
-    std::filesystem::create_directories(folder);
-    // Each start of the program in that folder adds to it.
-    static std::ofstream log(std::filesystem::path(folder) / "client.log", std::ios::app);
-    engine::Log::AddSink([](engine::LogLevel, const std::string& line) { log << line << '\n' << std::flush; });
+    // Each start of the program in that folder adds to its log.
+    server::testing::LogOnlyInto(std::filesystem::path(folder) / "client.log", std::ios::app);
     static RoadClient road;
     const int status = road.Run(folder, serverUrl);
     std::printf("ended %d\n", status);

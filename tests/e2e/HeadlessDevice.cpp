@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "DeviceTransport.h"
+#include "server/CommandedChild.h"
 #include "account/UltimateAccountManager.h"
 #include "core/AppPreferences.h"
 #include "core/Constants.h"
@@ -396,12 +396,8 @@ void RunIfDevice()
     if (folder == nullptr || port == nullptr) {
         return;
     }
-    engine::Log::SetConsoleEnabled(false);
     Logger::LOG_ENABLED = true;
-    // The device's log stays in its folder, for a failing test to be read afterwards.
-    std::filesystem::create_directories(folder);
-    static std::ofstream log(std::filesystem::path(folder) / "device.log");
-    engine::Log::AddSink([](engine::LogLevel, const std::string& line) { log << line << '\n' << std::flush; });
+    server::testing::LogOnlyInto(std::filesystem::path(folder) / "device.log");
     // Never destroyed: the process ends with its input, and the test removes its folder.
     static const auto device = std::make_unique<HeadlessDevice>(folder, std::stoi(port));
     {

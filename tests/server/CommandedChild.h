@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Log.h"
 #include "server/ChildProcess.h"
 
 namespace server::testing {
@@ -53,6 +56,17 @@ public:
 private:
     std::chrono::seconds answerLimit;
 };
+
+// In the child: its log goes only to file (the standard output carries the
+// answers), for a failing test to be read afterwards.
+inline void LogOnlyInto(const std::filesystem::path& file, std::ios::openmode mode = std::ios::out)
+{
+    engine::Log::SetConsoleEnabled(false);
+    std::filesystem::create_directories(file.parent_path());
+    auto log = std::make_shared<std::ofstream>(file, mode);
+    engine::Log::AddSink(
+        [log](engine::LogLevel, const std::string& line) { *log << line << '\n' << std::flush; });
+}
 
 // A failed test's child logs (name, file) go to the build folder's device-logs/,
 // named after the test.
